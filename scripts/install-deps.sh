@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Lentevisor needs on Debian 12.
+# Skips apt-get entirely when every package is already there.
+set -euo pipefail
+pkgs=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-multimedia-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev libjpeg62-turbo-dev libpng-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth openbox xdotool x11-utils x11-apps xclip
+  imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
+  fontconfig fonts-dejavu-core
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,67 @@
+#pragma once
+// Byte streams: the abstract interface the encoders write through, a file
+// stream and a growable memory stream.
+//
+// Contract: write() hands over up to `count` bytes and returns how many the
+// target accepted, without complaining; writeBuffer() insists on all of them
+// and raises StreamError("Stream write error") when fewer were accepted.
+// read()/readBuffer() work the same way for reading.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lv {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    Stream() = default;
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    virtual std::size_t write(const void* data, std::size_t count) = 0;
+    virtual std::size_t read(void* data, std::size_t count) = 0;
+    virtual std::int64_t seek(std::int64_t offset, SeekOrigin origin) = 0;
+
+    void writeBuffer(const void* data, std::size_t count);
+    void readBuffer(void* data, std::size_t count);
+    std::int64_t position() { return seek(0, SeekOrigin::Current); }
+    std::int64_t size();
+};
+
+// A file opened for writing (created, or truncated when it exists) and reading.
+// The descriptor is closed by the destructor on every path.
+class FileStream final : public Stream {
+public:
+    explicit FileStream(const std::string& path); // raises StreamError when the file cannot be created
+    ~FileStream() override;
+    std::size_t write(const void* data, std::size_t count) override;
+    std::size_t read(void* data, std::size_t count) override;
+    std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// A stream over a growable byte vector.
+class MemoryStream final : public Stream {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<std::uint8_t> initial) : data_(std::move(initial)) {}
+    std::size_t write(const void* data, std::size_t count) override;
+    std::size_t read(void* data, std::size_t count) override;
+    std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
+    const std::vector<std::uint8_t>& data() const { return data_; }
+    std::vector<std::uint8_t>& data() { return data_; }
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace lv
