@@ -84,25 +84,47 @@ void Xlogo::kill()
     }
 }
 
+namespace {
+
+QString xwininfo(const QStringList& args)
+{
+    return QString::fromUtf8(run(QStringLiteral("xwininfo"), args).out);
+}
+
+// The child of the root that holds `window`: its frame under a window manager.
+unsigned long topLevelOf(unsigned long window)
+{
+    static const QRegularExpression parentLine(QStringLiteral("Parent window id: (0x[0-9a-fA-F]+)(.*)"));
+    for (int depth = 0; depth < 10; ++depth) {
+        const auto m = parentLine.match(xwininfo({QStringLiteral("-children"), QStringLiteral("-id"), QString::number(window)}));
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << "no parent for window " << window;
+            return window;
+        }
+        if (m.captured(2).contains(QStringLiteral("root window")))
+            return window;
+        window = m.captured(1).toULong(nullptr, 16);
+    }
+    return window;
+}
+
+} // namespace
+
 QRect xwininfoRect(unsigned long window, bool frame)
 {
-    QStringList args{QStringLiteral("-id"), QString::number(window)};
     if (frame)
-        args.prepend(QStringLiteral("-frame"));
-    const ProcessResult info = run(QStringLiteral("xwininfo"), args);
-    const QString text = QString::fromUtf8(info.out);
+        window = topLevelOf(window);
+    const QString text = xwininfo({QStringLiteral("-id"), QString::number(window)});
     auto field = [&](const char* name) {
         const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
         const auto m = re.match(text);
         EXPECT_TRUE(m.hasMatch()) << name << " missing in: " << text.toStdString();
         return m.captured(1).toInt();
     };
+    // The upper-left corner xwininfo gives is outside the border already.
     const int border = field("Border width");
-    const int x = field("Absolute upper-left X");
-    const int y = field("Absolute upper-left Y");
-    const int w = field("Width");
-    const int h = field("Height");
-    return QRect(x - border, y - border, w + 2 * border, h + 2 * border);
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width") + 2 * border,
+        field("Height") + 2 * border);
 }
 
 void xdotool(const QStringList& args)

@@ -11,6 +11,14 @@
 #include <functional>
 #include <memory>
 
+#include <ostream>
+
+// Readable rectangles in test failures.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+
 namespace lv::test {
 
 struct ProcessResult {
@@ -44,8 +52,8 @@ private:
     unsigned long window_ = 0;
 };
 
-// xwininfo's absolute rectangle of a window: with `frame`, of its window
-// manager frame; without, grown by the window's X border.
+// xwininfo's absolute rectangle of a window with its X border; with `frame`,
+// of the top-level window that holds it (the window manager's frame).
 QRect xwininfoRect(unsigned long window, bool frame);
 
 // Keyboard and pointer through xdotool.
