@@ -1,6 +1,7 @@
 #include "gif/ColorLookup.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace lv::gif {
@@ -9,6 +10,11 @@ TFastColorLookup::TFastColorLookup(const TPalette& palette)
     : TColorLookup(static_cast<int>(std::min<std::size_t>(palette.size(), 256)))
 {
     std::copy_n(palette.begin(), ColorCount_, Entries.begin());
+    for (int i = 0; i < ColorCount_; ++i) {
+        ChannelRed[i] = Entries[i].red;
+        ChannelGreen[i] = Entries[i].green;
+        ChannelBlue[i] = Entries[i].blue;
+    }
     IndexCache.fill(-1);
     // Each key that holds palette colours starts out answered by the lowest of them.
     for (int i = 0; i < ColorCount_; ++i) {
@@ -20,16 +26,18 @@ TFastColorLookup::TFastColorLookup(const TPalette& palette)
 
 std::uint8_t TFastColorLookup::Search(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    int best = 0;
-    int bestDistance = 196608; // above any distance
+    // Two simple passes the compiler can vectorise: every distance, then the
+    // first entry at the smallest one (the lowest index wins a tie).
+    std::array<std::int16_t, 256> distance;
+    std::int16_t smallest = INT16_MAX; // above any distance (at most 765)
     for (int i = 0; i < ColorCount_; ++i) {
-        const int distance = std::abs(red - Entries[i].red) + std::abs(green - Entries[i].green)
-            + std::abs(blue - Entries[i].blue);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
-        }
+        const int d = std::abs(red - ChannelRed[i]) + std::abs(green - ChannelGreen[i]) + std::abs(blue - ChannelBlue[i]);
+        distance[i] = static_cast<std::int16_t>(d);
+        smallest = std::min(smallest, static_cast<std::int16_t>(d));
     }
+    int best = 0;
+    while (distance[best] != smallest)
+        ++best;
     IndexCache[Key(red, green, blue)] = static_cast<std::int16_t>(best);
     return static_cast<std::uint8_t>(best);
 }

@@ -57,6 +57,8 @@ private:
     std::uint8_t Search(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
     std::array<TPaletteEntry, 256> Entries{};
+    // The entries again, one array per channel, for the search loop.
+    std::array<std::int16_t, 256> ChannelRed{}, ChannelGreen{}, ChannelBlue{};
     std::array<std::int16_t, 32768> IndexCache{};
 };
 
