@@ -1,4 +1,5 @@
 #include "gif/ColorQuantizer.h"
+#include "gif/ColorReduction.h"
 #include "gif/DIB.h"
 #include "gif/GIFException.h"
 #include "gif_test_images.h"
@@ -112,12 +113,21 @@ TEST(ColorQuantizer, ScanningRunsEqualsAddingPixelByPixel)
 
 TEST(ColorQuantizer, HugeLeafStaysWhite)
 {
-    // 4096 × 2100 white pixels: the red total is 2.19e9, past 32 bits.
+    // 4096 × 2100 white pixels: each colour total is 2.19e9, past 32 bits.
     Bitmap white = makeSolid(4096, 2100, {255, 255, 255});
-    TDIBReader reader(white, PixelFormat::Bits24);
-    TColorQuantizer q(236, 8);
-    q.ScanImage(reader);
-    EXPECT_EQ(asPalette(q.ExtractColors()), (TPalette{{255, 255, 255}}));
+    {
+        TDIBReader reader(white, PixelFormat::Bits24);
+        TColorQuantizer q(236, 8);
+        q.ScanImage(reader);
+        EXPECT_EQ(asPalette(q.ExtractColors()), (TPalette{{255, 255, 255}}));
+    }
+    // And through the whole reduction: entry 10 is white, every pixel uses it.
+    const Bitmap result = ReduceToPalette(white, TColorReduction::OptimizedWithSystemColors, TDitherMode::Nearest, 8);
+    const RGBQuad entry = result.colorTable().at(10);
+    EXPECT_EQ(entry, (RGBQuad{255, 255, 255, 0}));
+    for (int y : {0, 1049, 2099})
+        for (int x : {0, 2047, 4095})
+            EXPECT_EQ(result.row(y)[x], 10) << x << "," << y;
 }
 
 TEST(ColorQuantizer, RefusesBadSettings)

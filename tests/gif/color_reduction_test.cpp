@@ -299,6 +299,21 @@ TEST(ReduceToPalette, ErrorDiffusionMixesBlackAndWhiteForMidGrey)
     }
 }
 
+TEST(ReduceToPalette, EmptySourceIsRefused)
+{
+    for (auto reduction : {TColorReduction::Halftone256, TColorReduction::OptimizedWithSystemColors, TColorReduction::BlackWhite}) {
+        Bitmap source(0, 0, PixelFormat::Bits32, true);
+        try {
+            ReduceToPalette(source, reduction, TDitherMode::Nearest, 8);
+            FAIL() << static_cast<int>(reduction);
+        } catch (const GIFException& e) {
+            EXPECT_STREQ(e.what(), "Invalid image dimensions");
+        }
+    }
+    Bitmap source(0, 3, PixelFormat::Bits32, true);
+    EXPECT_TRUE(ReduceToPalette(source, TColorReduction::NoReduction, TDitherMode::Nearest, 8).empty());
+}
+
 TEST(ReduceToPalette, OnePixelWideImage)
 {
     Bitmap source = make24(1, 4, {kRed, kBlue, kWhite, kBlack});
