@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace lv;
 using namespace lv::gif;
@@ -44,7 +45,121 @@ std::uint32_t treeOrder(const TPaletteEntry& c)
     return key;
 }
 
+// The octree in its plainest form, pixel by pixel with owning links, as a
+// witness for the quantizer's shortcuts (runs, node pool, path reuse).
+class PlainOctree {
+public:
+    PlainOctree(int limit, int depth) : limit_(limit), depth_(depth) {}
+
+    void add(int r, int g, int b)
+    {
+        insert(root_, r, g, b, 0);
+        while (leaves_ > limit_)
+            merge();
+    }
+
+    TPalette colors() const
+    {
+        TPalette out;
+        if (root_)
+            extract(*root_, out);
+        return out;
+    }
+
+private:
+    struct Node {
+        bool leaf = false;
+        std::int64_t n = 0, r = 0, g = 0, b = 0;
+        Node* next = nullptr;
+        std::unique_ptr<Node> child[8];
+    };
+
+    void insert(std::unique_ptr<Node>& link, int r, int g, int b, int level)
+    {
+        if (!link) {
+            link = std::make_unique<Node>();
+            link->leaf = level == depth_;
+            if (link->leaf) {
+                ++leaves_;
+            } else {
+                link->next = lists_[level];
+                lists_[level] = link.get();
+            }
+        }
+        if (link->leaf) {
+            ++link->n;
+            link->r += r;
+            link->g += g;
+            link->b += b;
+            return;
+        }
+        const int shift = 7 - level;
+        const int index = ((r >> shift) & 1) * 4 + ((g >> shift) & 1) * 2 + ((b >> shift) & 1);
+        insert(link->child[index], r, g, b, level + 1);
+    }
+
+    void merge()
+    {
+        int level = depth_ - 1;
+        while (level > 0 && !lists_[level])
+            --level;
+        Node* node = lists_[level];
+        lists_[level] = node->next;
+        int children = 0;
+        for (auto& c : node->child) {
+            if (!c)
+                continue;
+            node->r += c->r;
+            node->g += c->g;
+            node->b += c->b;
+            node->n += c->n;
+            c.reset();
+            ++children;
+        }
+        node->leaf = true;
+        leaves_ -= children - 1;
+    }
+
+    static void extract(const Node& node, TPalette& out)
+    {
+        if (node.leaf) {
+            out.push_back({static_cast<std::uint8_t>(node.r / node.n), static_cast<std::uint8_t>(node.g / node.n),
+                static_cast<std::uint8_t>(node.b / node.n)});
+            return;
+        }
+        for (const auto& c : node.child)
+            if (c)
+                extract(*c, out);
+    }
+
+    int limit_, depth_, leaves_ = 0;
+    Node* lists_[8] = {};
+    std::unique_ptr<Node> root_;
+};
+
 } // namespace
+
+TEST(ColorQuantizer, MatchesThePlainOctree)
+{
+    struct Case {
+        int limit, depth;
+        unsigned mask;
+        std::uint32_t seed;
+    };
+    for (const Case c : {Case{1, 8, 0xFF, 1}, Case{7, 8, 0xFF, 2}, Case{16, 8, 0xE0, 3}, Case{236, 8, 0xFF, 4},
+             Case{256, 8, 0xFC, 5}, Case{236, 8, 0x3F, 6}, Case{20, 3, 0xFF, 7}, Case{5, 1, 0xFF, 8}}) {
+        const auto pixels = noisyPixels(61 * 97, c.seed, c.mask);
+        PlainOctree plain(c.limit, c.depth);
+        TColorQuantizer single(c.limit, c.depth);
+        for (const auto& p : pixels) {
+            plain.add(p.red, p.green, p.blue);
+            single.AddColor(p.red, p.green, p.blue);
+        }
+        const TPalette expected = plain.colors();
+        EXPECT_EQ(scan(pixels, 61, c.limit, c.depth), expected) << c.limit << "/" << c.depth << "/" << c.seed;
+        EXPECT_EQ(asPalette(single.ExtractColors()), expected) << c.limit << "/" << c.depth << "/" << c.seed;
+    }
+}
 
 TEST(ColorQuantizer, OneColorComesOutExactly)
 {
@@ -91,24 +206,6 @@ TEST(ColorQuantizer, ShallowTreeGroupsByTopBits)
 {
     // Depth 2 keeps the top two bits of each channel: 0..63 share a leaf.
     EXPECT_EQ(scan({{0, 0, 0}, {63, 63, 63}, {64, 0, 0}}, 3, 8, 2), (TPalette{{31, 31, 31}, {64, 0, 0}}));
-}
-
-TEST(ColorQuantizer, ScanningRunsEqualsAddingPixelByPixel)
-{
-    struct Case {
-        int limit;
-        unsigned mask;
-        std::uint32_t seed;
-    };
-    for (const Case c : {Case{1, 0xFF, 1}, Case{7, 0xFF, 2}, Case{16, 0xE0, 3}, Case{236, 0xFF, 4}, Case{256, 0xFC, 5}}) {
-        const auto pixels = noisyPixels(31 * 97, c.seed, c.mask);
-        TColorQuantizer single(c.limit, 8);
-        for (const auto& p : pixels)
-            single.AddColor(p.red, p.green, p.blue);
-        const TPalette scanned = scan(pixels, 31, c.limit);
-        EXPECT_EQ(scanned, asPalette(single.ExtractColors())) << c.limit;
-        EXPECT_EQ(static_cast<int>(scanned.size()), std::min(c.limit, single.Leaves()));
-    }
 }
 
 TEST(ColorQuantizer, HugeLeafStaysWhite)
