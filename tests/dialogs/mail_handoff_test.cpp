@@ -200,7 +200,7 @@ TEST(MailSend, MailProgramFailuresAreReturned)
 // while it still runs.
 TEST(MailSend, MailProgramThatStaysOpenIsLeftRunning)
 {
-    MailStandIn mail("/bin/sleep 3; : > \"$LV_MAIL_LOG.done\" 2>/dev/null");
+    MailStandIn mail("/bin/sleep 3; { : > \"$LV_MAIL_LOG.done\"; } 2>/dev/null");
     mail.activate();
     TSimpleMail service(std::chrono::milliseconds(200));
     EXPECT_EQ(SendMailWithAttachment(service, "", "", "", "", "s", "", "/nonexistent/a.jpg", true), kMailSuccess);
