@@ -17,10 +17,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL ($scenario): $*" >&2; exit 1; }
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  import -window root "${TMPDIR:-/tmp}/lentevisor-e2e-$scenario.png" 2>/dev/null \
+    && echo "screen: ${TMPDIR:-/tmp}/lentevisor-e2e-$scenario.png" >&2
+  for f in "$work"/*.log; do [ -s "$f" ] && { echo "== $f" >&2; tail -20 "$f" >&2; }; done
+  xdotool search --name . getwindowname %@ 2>/dev/null | sort -u >&2
+  exit 1
+}
 log() { echo "-- $*"; }
 
-# wait_for SECONDS COMMAND...: polls every 0.1 s.
+# wait_for SECONDS COMMAND...: polls every 0.1 s. The command is run anew
+# each time: pass a function, not a "$(...)" that is expanded once.
 wait_for() {
   local limit=$(( $1 * 10 )); shift
   for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
@@ -51,8 +59,10 @@ main_window() {
   xdotool search --all --pid "$1" --name '^Lentevisor - por Quirovan' 2>/dev/null | head -1
 }
 
+has_main_window() { test -n "$(main_window "$1")"; }
 wait_main_window() {
-  wait_for 20 test -n "$(main_window "$1")" || fail "no main window for pid $1"
+  wait_for 20 has_main_window "$1" || fail "no main window for pid $1"
+  sleep 0.5 # the settings file is applied at the first activation
   win=$(main_window "$1")
 }
 
@@ -66,14 +76,17 @@ geometry() {
 click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
 
 # Toolbar controls, in client coordinates of the strip (which starts at 4, 22).
-click_toolbar() { click_at $(( X + 4 + $1 )) $(( Y + 22 + $2 )); }
+click_toolbar() { click_at $(( X + 4 + $1 )) $(( Y + 22 + $2 )) "${3:-1}"; }
 click_capture() { click_toolbar 40 18; }
 click_full_screen() { click_toolbar 144 18; }
 click_active_window() { click_toolbar 167 18; }
 
 first_file() { ls "$1" 2>/dev/null | head -1; }
+has_file() { test -n "$(first_file "$1")"; }
+# has_window NAME-REGEX [PID]
+has_window() { test -n "$(xdotool search ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)"; }
 wait_file() {
-  wait_for "${2:-10}" test -n "$(first_file "$1")" || fail "nothing written into $1"
+  wait_for "${2:-10}" has_file "$1" || fail "nothing written into $1"
   sleep 0.3 # let the writer finish
   file="$1/$(first_file "$1")"
 }
@@ -115,15 +128,17 @@ scenario_active_window() {
   geometry "$win"
   click_active_window
   xlogo -geometry 201x151+600+500 & pids+=($!)
-  wait_for 10 test -n "$(xdotool search --name '^xlogo$' | head -1)" || fail "no xlogo"
+  wait_for 10 has_window '^xlogo$' || fail "no xlogo"
   local logo; logo=$(xdotool search --name '^xlogo$' | head -1)
   xdotool windowactivate --sync "$logo"
   sleep 0.5
   # Frame extents of openbox: left, right, top, bottom.
   local ext; ext=$(xprop -id "$logo" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   read -r el er et eb <<<"$ext"
-  geometry "$logo"
-  local cx=$X cy=$Y
+  # The client's place on the root (xdotool counts the frame twice here).
+  local cx cy
+  cx=$(xwininfo -id "$logo" | sed -n 's/.*Absolute upper-left X: *//p')
+  cy=$(xwininfo -id "$logo" | sed -n 's/.*Absolute upper-left Y: *//p')
   import -window root -crop "201x151+$cx+$cy" +repage "$work/client.png"
   xdotool key ctrl+F12
   wait_file "$work/capturas"
@@ -165,8 +180,7 @@ scenario_second_instance() {
     CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas-b/"
   start a; local first=$pid; wait_main_window "$first"
   start b; local second=$pid
-  wait_for 20 test -n "$(xdotool search --pid "$second" --name '^Hot-key no activada$' 2>/dev/null)" \
-    || fail "no hot-key warning from the second copy"
+  wait_for 20 has_window '^Hot-key no activada$' "$second" || fail "no hot-key warning from the second copy"
   local box; box=$(xdotool search --pid "$second" --name '^Hot-key no activada$' | head -1)
   xdotool windowactivate --sync "$box" key Return
   wait_main_window "$second"
@@ -180,6 +194,9 @@ scenario_second_instance() {
   wait_file "$work/capturas-a"
 }
 
+# The menu is a second visible window of the program.
+menu_open() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+
 # Place, size, format and folder survive a restart.
 scenario_restart() {
   install_copy a
@@ -187,14 +204,15 @@ scenario_restart() {
   start a; wait_main_window "$pid"
   xdotool windowactivate --sync "$win" 2>/dev/null || true
   sleep 0.3
-  xdotool key --window "$win" Right Right Right Up ctrl+Down ctrl+Down ctrl+Left
+  for k in Right Right Right Up ctrl+Down ctrl+Down ctrl+Left; do xdotool key "$k"; sleep 0.15; done
   sleep 0.3
   geometry "$win"
   [ "$X,$Y,$W,$H" = "299,202,361,312" ] || fail "keyboard left the window at $X,$Y ${W}x$H"
   # The format through the menu: the first entry is a heading, then JPG, GIF.
   click_toolbar 290 18 3
-  sleep 0.5
-  xdotool key Down Down Return
+  wait_for 5 menu_open || fail "the menu did not open"
+  sleep 0.3
+  for k in Down Down Return; do xdotool key "$k"; sleep 0.15; done
   sleep 0.3
   # Close with the caption bar's close box.
   click_at $(( X + W - 4 - 11 )) $(( Y + 12 ))

@@ -1,7 +1,7 @@
 // A window showing a known, asymmetric pattern, to be put beneath the
 // viewfinder: pattern_window X Y WIDTH HEIGHT [PNG]. With PNG it also writes
 // the pattern it shows, so that a capture can be compared pixel for pixel.
-// It sets the override-redirect flag so that no window manager moves it.
+// It has no frame and asks the window manager to keep it below the others.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -34,7 +34,7 @@ QImage makePattern(int w, int h)
 class PatternWindow : public QWidget {
 public:
     explicit PatternWindow(QImage image)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint), image_(std::move(image))
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), image_(std::move(image))
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setWindowTitle(QStringLiteral("pattern"));
