@@ -113,6 +113,26 @@ private:
     THashTable* table_ = nullptr;
 };
 
+// The run-length variant: no string table of its own. Each run of one index
+// goes out either as single-pixel codes or, after a Clear code, as the codes
+// of the entries a decoder forms from the repeated pixel (1, 2, 3... pixels
+// each), whichever takes fewer codes. It follows the decoder's code width by
+// counting the codes it sends, and clears the table before it fills.
+class TRLEEncoder final : public TGIFEncoder {
+protected:
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    // Packs one code and moves the code width as a decoder does.
+    void Send(int code);
+    void SendLiteral(int pixel);
+    void SendRun(int pixel, std::size_t count);
+
+    int nextCode_ = 0;
+    bool afterClear_ = false;
+};
+
 // Builds the encoder for a document's raster encoding.
 std::unique_ptr<TGIFEncoder> MakeEncoder(TGIFEncoding encoding);
 
