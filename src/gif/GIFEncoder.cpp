@@ -63,7 +63,7 @@ void TGIFEncoder::EmitCode(int code)
 void TGIFEncoder::CheckIndex(unsigned index) const
 {
     if (index >= static_cast<unsigned>(paletteSize_))
-        RaiseGIFError(kColorNotInColorTable);
+        RaiseGIFError(sColorNotInTable);
 }
 
 template <class Run>
@@ -121,7 +121,7 @@ void TLZWEncoder::EncodePixels()
             const unsigned pixel = *p;
             if (check && pixel >= static_cast<unsigned>(paletteSize_)) {
                 matchCode_ = match;
-                RaiseGIFError(kColorNotInColorTable);
+                RaiseGIFError(sColorNotInTable);
             }
             const std::uint32_t key = (static_cast<std::uint32_t>(match) << 8) | pixel;
             // One probe serves both the lookup and, on a miss, the insertion.

@@ -19,7 +19,6 @@ enum class TGIFEncoding : std::uint8_t { LZW = 0, RLE = 1 };
 
 class THashTable;
 
-inline constexpr const char* kColorNotInColorTable = "Color not in color table";
 
 class TGIFEncoder {
 public:
