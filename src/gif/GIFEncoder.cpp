@@ -4,11 +4,14 @@
 #include "gif/GIFHashTable.h"
 #include "platform/Stream.h"
 
+#include <cstring>
+
 namespace lv::gif {
 
 namespace {
 
 constexpr int kLastCode = 4094; // 4095 is never assigned; the next miss clears the table
+constexpr std::size_t kRecentSlots = 4096;
 
 } // namespace
 
@@ -89,17 +92,24 @@ void TLZWEncoder::ResetTable()
     clearPending_ = true;
     Emit(clearCode_);
     table_->ClearSlots();
+    std::memset(recent_, 0, kRecentSlots * sizeof *recent_);
     nextCode_ = firstFreeCode_;
 }
 
 void TLZWEncoder::EncodePixels()
 {
     THashTable table;
+    auto recent = std::make_unique<std::uint32_t[]>(kRecentSlots);
     table_ = &table;
+    recent_ = recent.get();
     struct Detach {
-        THashTable*& ref;
-        ~Detach() { ref = nullptr; }
-    } detach{table_};
+        TLZWEncoder& encoder;
+        ~Detach()
+        {
+            encoder.table_ = nullptr;
+            encoder.recent_ = nullptr;
+        }
+    } detach{*this};
 
     ResetTable();
     if (width_ <= 0 || height_ <= 0)
@@ -123,20 +133,28 @@ void TLZWEncoder::EncodePixels()
                 matchCode_ = match;
                 RaiseGIFError(sColorNotInTable);
             }
+            const std::uint32_t seen = recent_[match];
+            if ((seen >> 12) == pixel + 1) {
+                match = static_cast<int>(seen & 0xFFF);
+                continue;
+            }
             const std::uint32_t key = (static_cast<std::uint32_t>(match) << 8) | pixel;
             // One probe serves both the lookup and, on a miss, the insertion.
             const std::uint32_t slot = table.Probe(key);
             const std::uint32_t stored = table.SlotValue(slot);
             if ((stored >> 12) == key) {
+                recent_[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
                 match = static_cast<int>(stored & 0xFFF);
                 continue;
             }
+            const int prefix = match;
             Emit(match);
             match = static_cast<int>(pixel);
             if (nextCode_ > kLastCode) {
                 ResetTable();
             } else {
                 table.StoreAt(slot, key, nextCode_);
+                recent_[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
                 ++nextCode_;
             }
         }

@@ -110,6 +110,10 @@ private:
     int matchCode_ = 0;
     int nextCode_ = 0;
     THashTable* table_ = nullptr;
+    // For each code, the last pixel looked up after it and the code that
+    // followed: (pixel + 1) × 4096 + code, 0 when none. Runs and repeated
+    // patterns then skip the hash probe; the table stays the dictionary.
+    std::uint32_t* recent_ = nullptr;
 };
 
 // The run-length variant: no string table of its own. Each run of one index
