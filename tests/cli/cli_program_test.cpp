@@ -173,11 +173,24 @@ TEST_F(CliProgram, ExitStatusAndMessages)
 
 TEST_F(CliProgram, FullDiskIsAFailure)
 {
-    SmallTmpfs disk(16 * 1024);
+    SmallTmpfs disk(8 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
-    writeFile(dir.path("big.ppm"), testPpm(120, 80)); // 38454 bytes of BMP
-    const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path("o.bmp")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << r.err;
+    // 120 × 80 of noise: 28854 bytes of BMP at 24 bits, and a JPEG or GIF far larger than the disk.
+    std::vector<std::uint8_t> noise = testPpm(120, 80);
+    unsigned seed = 1;
+    for (std::size_t i = 14; i < noise.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    writeFile(dir.path("big.ppm"), noise);
+    std::vector<std::string> outputs = {"o.bmp", "o.jpg"};
+#if __has_include("gif/GIFImage.h")
+    outputs.push_back("o.gif");
+#endif
+    for (const auto& out : outputs) {
+        const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << out << ": " << r.err;
+    }
 }
