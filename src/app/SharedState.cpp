@@ -1,0 +1,11 @@
+#include "app/SharedState.h"
+
+namespace lv {
+
+TSharedState& sharedState()
+{
+    static TSharedState state;
+    return state;
+}
+
+} // namespace lv
