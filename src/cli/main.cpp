@@ -1,12 +1,36 @@
+// lentevisor-cli: saves a picture file the way Lentevisor saves a capture.
+#include "cli/CliOptions.h"
+#include "cli/ConvertCommand.h"
+
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: lentevisor-cli convert INPUT OUTPUT [options]");
+    using namespace lv::cli;
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CliOptions options;
+    try {
+        options = ParseCliArguments(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
         return 0;
     }
-    std::fputs("usage: lentevisor-cli convert INPUT OUTPUT [options]\n", stderr);
-    return 2;
+    try {
+        RunConvert(options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("lentevisor-cli: out of memory\n", stderr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s\n", e.what());
+        return 1;
+    }
+    return 0;
 }

@@ -1,0 +1,22 @@
+#include "app/AppWindows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace lv {
+
+TAppWindows::TAppWindows() : FormTam(new TFormTam(&FrmMain))
+{
+    FrmMain.setDialogs(&Dialogs, FormTam);
+}
+
+void TAppWindows::showCentred()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        FrmMain.move(area.center() - QPoint(FrmMain.width() / 2, FrmMain.height() / 2));
+    }
+    FrmMain.show();
+}
+
+} // namespace lv

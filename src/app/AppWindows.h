@@ -1,0 +1,23 @@
+#pragma once
+// The program's single-instance windows, created in their fixed order: the
+// main window, then the about box, the options dialog and the post-capture
+// dialog, then the size dialog. They live until the program ends.
+#include "app/FormTam.h"
+#include "app/FrmMain.h"
+#include "app/MainDialogs.h"
+
+namespace lv {
+
+class TAppWindows {
+public:
+    TAppWindows();
+
+    // Shows the main window centred on the primary screen.
+    void showCentred();
+
+    TFrmMain FrmMain;
+    TMainDialogs Dialogs{&FrmMain, FrmMain.MostrarGuardarMsg};
+    TFormTam* FormTam = nullptr; // child of FrmMain
+};
+
+} // namespace lv

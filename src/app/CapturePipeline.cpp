@@ -1,0 +1,181 @@
+#include "app/CapturePipeline.h"
+
+#include "app/NamePattern.h"
+#include "app/SharedState.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace lv {
+
+namespace {
+
+// Puts the caption back and shows the window again whatever way a request ends.
+class WindowRestorer {
+public:
+    explicit WindowRestorer(ICaptureHost& host) : host_(host) {}
+    WindowRestorer(const WindowRestorer&) = delete;
+    WindowRestorer& operator=(const WindowRestorer&) = delete;
+    ~WindowRestorer()
+    {
+        if (hidden_)
+            host_.showAgain();
+        if (captionSet_)
+            host_.setCaption(savedCaption_);
+    }
+
+    void setCaption(const QString& caption)
+    {
+        savedCaption_ = host_.caption();
+        captionSet_ = true;
+        host_.setCaption(caption);
+    }
+    void restoreCaption()
+    {
+        host_.setCaption(savedCaption_);
+        captionSet_ = false;
+    }
+    void hidden() { hidden_ = true; }
+    void shown()
+    {
+        host_.showAgain();
+        hidden_ = false;
+    }
+
+private:
+    ICaptureHost& host_;
+    QString savedCaption_;
+    bool captionSet_ = false;
+    bool hidden_ = false;
+};
+
+// Clears the flag that keeps a second request out while the window is hidden.
+class WaitFlag {
+public:
+    explicit WaitFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    WaitFlag(const WaitFlag&) = delete;
+    WaitFlag& operator=(const WaitFlag&) = delete;
+    ~WaitFlag() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+QRect nonNegative(const QRect& r)
+{
+    return {r.topLeft(), QSize(std::max(0, r.width()), std::max(0, r.height()))};
+}
+
+} // namespace
+
+QString uniqueCaptureName(const QString& folder, QString name, const QString& extension)
+{
+    int n = 1;
+    while (QFileInfo(folder + name + extension).isFile()) {
+        ++n;
+        name += QStringLiteral(" [") + QString::number(n) + QLatin1Char(']');
+    }
+    return name;
+}
+
+void TCapturePipeline::run()
+{
+    if (waiting_)
+        return;
+
+    const CaptureMode mode = host_.captureMode();
+    if (mode == CaptureMode::ActiveWindow && host_.isMainWindowActive()) {
+        host_.showMessage(MessageIcon::Information, QStringLiteral("Error"), QString::fromUtf8(kActiveWindowGuardText));
+        return;
+    }
+
+    host_.enableLastCapture();
+    TSharedState& state = sharedState();
+    ++state.CaptureCount;
+
+    WindowRestorer restorer(host_);
+    restorer.setCaption(QString::fromUtf8(kCapturingCaption));
+    const QString windowTitle = host_.foregroundWindowTitle();
+
+    // One level only; a folder that cannot be made shows up as a failed save.
+    if (!QFileInfo(state.CapturesFolder).isDir())
+        QDir().mkdir(state.CapturesFolder);
+
+    const OutputFormat format = host_.outputFormat();
+    QString savedPath;
+    bool failed = false;
+    try {
+        Bitmap capture;
+        if (mode == CaptureMode::Frame) {
+            host_.bringToFront();
+            capture = host_.grab(nonNegative(host_.holeOnScreen()));
+        } else {
+            {
+                WaitFlag wait(waiting_);
+                restorer.hidden();
+                host_.hideAndWait();
+            }
+            const QRect source = mode == CaptureMode::ActiveWindow ? host_.foregroundWindowRect() : host_.screenRect();
+            capture = host_.grab(nonNegative(source));
+            restorer.shown();
+        }
+
+        if (format == OutputFormat::Clipboard)
+            writer_.copyToClipboard(capture);
+        else
+            savedPath = saveToFile(capture, format, windowTitle, failed);
+    } catch (const std::exception& e) {
+        // Outside the save step: a grab that the display refused, a clipboard
+        // held by another program. Nothing was delivered; say why.
+        restorer.shown();
+        restorer.restoreCaption();
+        host_.showMessage(MessageIcon::Error, QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
+        return;
+    }
+
+    if (host_.soundEnabled())
+        host_.playCameraSound();
+
+    restorer.restoreCaption();
+    host_.bringToFront();
+
+    if (!failed) {
+        host_.setLastCapturePath(format == OutputFormat::Clipboard ? state.CapturesFolder : savedPath);
+        if (format != OutputFormat::Clipboard && host_.savedDialogWanted())
+            host_.showSavedDialog();
+    }
+    if (format == OutputFormat::Clipboard)
+        host_.showMessage(MessageIcon::Information, QStringLiteral("Captura realizada"),
+            QString::fromUtf8(kCopiedToClipboardText));
+}
+
+QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
+{
+    TSharedState& state = sharedState();
+    const QString extension = extensionFor(format);
+    if (!state.CapturesFolder.endsWith(QLatin1Char('/')))
+        state.CapturesFolder += QLatin1Char('/');
+    const QString name = uniqueCaptureName(state.CapturesFolder,
+        ExpandNamePattern(host_.namePattern(), windowTitle), extension);
+    const QString path = state.CapturesFolder + name + extension;
+
+    try {
+        switch (format) {
+        case OutputFormat::Jpg: writer_.writeJpeg(capture, host_.jpegQuality(), path); break;
+        case OutputFormat::Gif: writer_.writeGif(capture, host_.gifPaletteIndex(), path); break;
+        case OutputFormat::Bmp: writer_.writeBmp(capture, path); break;
+        case OutputFormat::Clipboard: break;
+        }
+    } catch (...) {
+        // A partly written file stays where it is.
+        host_.showMessage(MessageIcon::Error, QStringLiteral("Error"),
+            QString::fromUtf8(kSaveFailedText) + state.CapturesFolder);
+        failed = true;
+        return {};
+    }
+    return path;
+}
+
+} // namespace lv

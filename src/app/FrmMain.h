@@ -1,0 +1,194 @@
+#pragma once
+// The viewfinder: a narrow tool window that draws its own caption bar and
+// sizing border, with the toolbar strip on top and a hole cut out of its
+// shape below it. The screen beneath shows through the hole, and clicks in the
+// hole reach the window beneath.
+#include "app/CaptureHost.h"
+#include "app/CapturePipeline.h"
+#include "app/CaptureWriter.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFrame;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace lv {
+
+class GlobalHotKey;
+class TMainDialogs;
+class TFormTam;
+class TMoveStrip;
+
+class TFrmMain : public QWidget, private ICaptureHost {
+    Q_OBJECT
+
+public:
+    static constexpr int kCaptionBarHeight = 22; // top edge included
+    static constexpr int kBorderWidth = 4;
+    static constexpr int kToolbarHeight = 37;
+    static constexpr int kDesignWidth = 358;
+    static constexpr int kDesignHeight = 313;
+    static constexpr int kMinimumHeight = 65;
+    static constexpr int kHotKeyId = 500;
+
+    explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    // The dialogs are created after the main window; they are linked here.
+    void setDialogs(TMainDialogs* dialogs, TFormTam* formTam);
+
+    CaptureMode captureMode() const override;
+    OutputFormat outputFormat() const override;
+
+    // Resizes the window so that the hole is w x h (size presets, size dialog).
+    void setHoleSize(int w, int h);
+
+    // After the native window has been re-created (a change of the stay-on-top
+    // style does that): the shape and the hot key belong to the old one.
+    void reapplyCaptureMode();
+    bool grabHotKey();
+
+    // The toolbar strip and its controls.
+    QWidget* Panel1 = nullptr;
+    TMoveStrip* ImgSoloParaMoverVentana = nullptr;
+    QPushButton* btn_capturar = nullptr;
+    QToolButton* btn_abrirCarp = nullptr;
+    QToolButton* btn_on_top = nullptr;
+    QToolButton* btn_pantalla_completa = nullptr;
+    QToolButton* btn_ventana = nullptr;
+    QToolButton* btn_marco = nullptr;
+    QToolButton* btn_opciones = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QButtonGroup* modeGroup = nullptr;
+
+    // PopupMenu1, in menu order.
+    QMenu* PopupMenu1 = nullptr;
+    QActionGroup* formatGroup = nullptr;
+    QAction* Guardarenformato1 = nullptr;
+    QAction* JPGFoto1 = nullptr;
+    QAction* GIFImagen1 = nullptr;
+    QAction* BMP1 = nullptr;
+    QAction* Copiaralportapapeles1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* Opcionesmenu = nullptr;
+    QAction* Ultimacaptura1 = nullptr;
+    QAction* Abrircarpetacapturas1 = nullptr;
+    QAction* Mantenerposicin1 = nullptr;
+    QAction* Siemprearriba1 = nullptr;
+    QAction* MostrarGuardarMsg = nullptr;
+    QAction* Consonido1 = nullptr;
+    QAction* CTRLF12paracapturar1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* amaospredefinidos1 = nullptr;
+    QAction* N80x601 = nullptr;
+    QAction* N94x94tamaoabatarMSN1 = nullptr;
+    QAction* N160x1201 = nullptr;
+    QAction* N320x2401 = nullptr;
+    QAction* Ingresartamaomanualmente1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Ayudarpida1 = nullptr;
+    QAction* Acercade1 = nullptr;
+
+    QTimer* TimerINI = nullptr;
+    QTimer* TimerPos = nullptr;
+
+public slots:
+    void btn_capturarClick();
+    void btn_marcoClick();
+    void btn_pantalla_completaClick();
+    void btn_ventanaClick();
+    void btn_abrirCarpClick();
+    void btn_opcionesClick();
+    void OpcionesmenuClick();
+    void Ultimacaptura1Click();
+    void MostrarGuardarMsgClick();
+    void Ingresartamaomanualmente1Click();
+    void Acercade1Click();
+    void ayudaRapida();
+    void TimerINITimer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildMenu();
+    void layoutToolbar();
+    void FormResize();
+    void sacaMarco();
+    void FormActivate();
+    void FormCloseQuery();
+    void onHotKey(int id);
+
+    // Window dragging: the window manager's move or resize when there is one,
+    // our own otherwise.
+    void beginWindowDrag(Qt::Edges edges, const QPoint& globalPos);
+    void continueWindowDrag(const QPoint& globalPos);
+    void endWindowDrag();
+    Qt::Edges edgesAt(const QPoint& pos) const;
+    QRect closeBoxRect() const;
+
+    // ICaptureHost
+    int gifPaletteIndex() const override;
+    int jpegQuality() const override;
+    QString namePattern() const override;
+    bool soundEnabled() const override;
+    bool savedDialogWanted() const override;
+    bool isMainWindowActive() const override;
+    QString caption() const override;
+    void setCaption(const QString& caption) override;
+    void bringToFront() override;
+    QRect holeOnScreen() const override;
+    void hideAndWait() override;
+    void showAgain() override;
+    void enableLastCapture() override;
+    QString foregroundWindowTitle() override;
+    QRect foregroundWindowRect() override;
+    QRect screenRect() override;
+    Bitmap grab(const QRect& rootRect) override;
+    void playCameraSound() override;
+    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
+    void setLastCapturePath(const QString& path) override;
+    void showSavedDialog() override;
+
+    struct ManualDrag {
+        Qt::Edges edges;
+        QPoint startPos;
+        QRect startGeometry;
+    };
+
+    TMainDialogs* dialogs_ = nullptr;
+    TFormTam* formTam_ = nullptr;
+    GlobalHotKey* hotKey_ = nullptr;
+    TCaptureFileWriter writer_;
+    TCapturePipeline pipeline_{*this, writer_};
+    std::optional<ManualDrag> manualDrag_;
+    bool closePressed_ = false;
+    bool closeHover_ = false;
+    bool shownOnce_ = false;
+    bool activatedOnce_ = false;
+    bool requestFromHotKey_ = false;
+};
+
+} // namespace lv

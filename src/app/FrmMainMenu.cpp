@@ -1,0 +1,175 @@
+// The main window's menu `PopupMenu1` and what its items do.
+#include "app/FrmMain.h"
+
+#include "app/FormTam.h"
+#include "app/MainDialogs.h"
+#include "app/SharedState.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+QAction* addItem(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* a = menu->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QAction* addHeading(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* a = addItem(menu, name, caption);
+    a->setEnabled(false);
+    return a;
+}
+
+QAction* addSeparator(QMenu* menu, const char* name)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+QAction* addCheckItem(QMenu* menu, const char* name, const char* caption, bool checked)
+{
+    QAction* a = addItem(menu, name, caption);
+    a->setCheckable(true);
+    a->setChecked(checked);
+    return a;
+}
+
+} // namespace
+
+void TFrmMain::buildMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* m = PopupMenu1;
+
+    Guardarenformato1 = addHeading(m, "Guardarenformato1", "- Formato de archivo a capturar -");
+    formatGroup = new QActionGroup(this);
+    formatGroup->setObjectName(QStringLiteral("formatGroup"));
+    formatGroup->setExclusive(true);
+    JPGFoto1 = addCheckItem(m, "JPGFoto1", "JPG (para fotos)", true);
+    GIFImagen1 = addCheckItem(m, "GIFImagen1", "GIF (para imágenes)", false);
+    BMP1 = addCheckItem(m, "BMP1", "BMP", false);
+    Copiaralportapapeles1 = addCheckItem(m, "Copiaralportapapeles1", "Copiar al portapapeles", false);
+    for (QAction* a : {JPGFoto1, GIFImagen1, BMP1, Copiaralportapapeles1})
+        formatGroup->addAction(a);
+    N4 = addSeparator(m, "N4");
+
+    Opcionesmenu = addItem(m, "Opcionesmenu", "Opciones");
+    connect(Opcionesmenu, &QAction::triggered, this, &TFrmMain::OpcionesmenuClick);
+    Ultimacaptura1 = addItem(m, "Ultimacaptura1", "Ultima captura...");
+    Ultimacaptura1->setEnabled(false);
+    connect(Ultimacaptura1, &QAction::triggered, this, &TFrmMain::Ultimacaptura1Click);
+    Abrircarpetacapturas1 = addItem(m, "Abrircarpetacapturas1", "Abrir carpeta capturas");
+    connect(Abrircarpetacapturas1, &QAction::triggered, this, &TFrmMain::btn_abrirCarpClick);
+    // The placement aids connect these two.
+    Mantenerposicin1 = addCheckItem(m, "Mantenerposicin1", "Seguir posición con otra ventana", false);
+    Siemprearriba1 = addCheckItem(m, "Siemprearriba1", "Siempre arriba", false);
+    MostrarGuardarMsg = addCheckItem(m, "MostrarGuardarMsg", "Mostrar opciones despues de capturar", true);
+    connect(MostrarGuardarMsg, &QAction::triggered, this, &TFrmMain::MostrarGuardarMsgClick);
+    Consonido1 = addCheckItem(m, "Consonido1", "Con sonido", true);
+    CTRLF12paracapturar1 = addHeading(m, "CTRLF12paracapturar1", "- Usar CTRL+F12 para capturar -");
+    N1 = addSeparator(m, "N1");
+
+    amaospredefinidos1 = addHeading(m, "amaospredefinidos1", "- Tamaños predefinidos -");
+    struct Preset {
+        QAction** item;
+        const char* name;
+        const char* caption;
+        int w, h;
+    };
+    const Preset presets[] = {
+        {&N80x601, "N80x601", "80 x 60", 80, 60},
+        {&N94x94tamaoabatarMSN1, "N94x94tamaoabatarMSN1", "96 x 96 (tamaño avatar de MSN)", 96, 96},
+        {&N160x1201, "N160x1201", "160 x 120", 160, 120},
+        {&N320x2401, "N320x2401", "320 x 240", 320, 240},
+    };
+    for (const Preset& p : presets) {
+        *p.item = addItem(m, p.name, p.caption);
+        const int w = p.w, h = p.h;
+        connect(*p.item, &QAction::triggered, this, [this, w, h] { setHoleSize(w, h); });
+    }
+    Ingresartamaomanualmente1 = addItem(m, "Ingresartamaomanualmente1", "Ingresar tamaño manualmente...");
+    connect(Ingresartamaomanualmente1, &QAction::triggered, this, &TFrmMain::Ingresartamaomanualmente1Click);
+    N3 = addSeparator(m, "N3");
+
+    Ayudarpida1 = addItem(m, "Ayudarpida1", "Ayuda rápida");
+    Ayudarpida1->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(Ayudarpida1); // so that F1 works while the menu is closed
+    connect(Ayudarpida1, &QAction::triggered, this, &TFrmMain::ayudaRapida);
+    Acercade1 = addItem(m, "Acercade1", "Acerca de...");
+    connect(Acercade1, &QAction::triggered, this, &TFrmMain::Acercade1Click);
+}
+
+void TFrmMain::btn_opcionesClick()
+{
+    PopupMenu1->popup(QCursor::pos());
+}
+
+void TFrmMain::OpcionesmenuClick()
+{
+    if (dialogs_)
+        dialogs_->showOptions();
+}
+
+void TFrmMain::Acercade1Click()
+{
+    if (dialogs_)
+        dialogs_->showAbout();
+}
+
+void TFrmMain::Ingresartamaomanualmente1Click()
+{
+    if (formTam_)
+        formTam_->exec();
+}
+
+void TFrmMain::MostrarGuardarMsgClick()
+{
+    if (dialogs_)
+        dialogs_->setNoShowAfterCapture(!MostrarGuardarMsg->isChecked());
+}
+
+void TFrmMain::Ultimacaptura1Click()
+{
+    const QString path = dialogs_ ? dialogs_->lastCapturePath() : QString();
+    if (QFileInfo(path).isFile()) {
+        dialogs_->showSaved();
+        return;
+    }
+    showMessage(MessageIcon::Warning, QStringLiteral("Lentevisor"), QStringLiteral("El archivo no existe o fue borrado"));
+    Ultimacaptura1->setEnabled(false);
+}
+
+void TFrmMain::ayudaRapida()
+{
+    showMessage(MessageIcon::Information, QStringLiteral("Ayuda rápida"),
+        QStringLiteral("-Posicionar el recuadro transparente sobre la zona de la pantalla a capturar y cliquear "
+                       "\"Capturar!\"\r\n\r\n"
+                       "-Para capturar la pantalla completa o solo la ventana activa hacer click en el botón "
+                       "correspondiente de la barra de herramientas y capturar con las teclas CTRL + F12\r\n\r\n"
+                       "- Puedes mover la ventana y cambiarla de tamaño con las teclas de dirección del teclado para "
+                       "más precisión. (Flechas + CTRL para mover)\r\n\r\n"
+                       "- Puedes usar la opción Copiar al portapapeles para pegar la imagen capturada en otro programa "
+                       "(ej: en Word, Paint...)"));
+}
+
+void TFrmMain::TimerINITimer()
+{
+    TimerINI->stop();
+    if (sharedState().FirstRunFlag)
+        ayudaRapida();
+}
+
+} // namespace lv

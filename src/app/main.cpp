@@ -1,0 +1,32 @@
+// Lentevisor: a viewfinder for screen captures.
+#include "app/AppWindows.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+
+namespace {
+
+// Tooltips come up after half a second.
+class TooltipDelayStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lentevisor"));
+    QApplication::setStyle(new TooltipDelayStyle);
+
+    lv::TAppWindows windows;
+    windows.showCentred();
+    return QApplication::exec();
+}

@@ -1,0 +1,169 @@
+#include "cli/CliOptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+namespace lv::cli {
+
+const char* const kUsage =
+    "usage: lentevisor-cli convert INPUT OUTPUT [options]\n"
+    "       lentevisor-cli --help\n"
+    "\n"
+    "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
+    "INPUT is a binary PPM (P6, maxval 255) or a PNG file. OUTPUT's extension picks\n"
+    "the format: .bmp, .jpg/.jpeg or .gif.\n"
+    "\n"
+    "options:\n"
+    "  --depth 32|24|16      bits per pixel of the capture (16 is 5-6-5); default 32\n"
+    "  --quality Q           JPEG quality 1..100; default 80\n"
+    "  --palette 0|1|2|3     GIF palette as in the options dialog: 0 Optimizada,\n"
+    "                        1 256 colores, 2 4 grises, 3 Monocromo\n"
+    "  --reduction NAME      GIF colour reduction: NoReduction, System20, Halftone256,\n"
+    "                        SystemGray4, BlackWhite, GrayScale256, Netscape216,\n"
+    "                        Optimized, OptimizedWithSystemColors\n"
+    "  --reduction-bits N    GIF palette size in bits for Optimized, 1..8\n"
+    "\n"
+    "Without --palette or --reduction a GIF keeps the default reduction (Netscape216).\n"
+    "Exit status: 0 done, 1 the conversion failed, 2 bad arguments.\n";
+
+namespace {
+
+using gif::TColorReduction;
+
+constexpr std::array<std::pair<std::string_view, TColorReduction>, 9> kReductionNames{{
+    {"NoReduction", TColorReduction::NoReduction},
+    {"System20", TColorReduction::System20},
+    {"Halftone256", TColorReduction::Halftone256},
+    {"SystemGray4", TColorReduction::SystemGray4},
+    {"BlackWhite", TColorReduction::BlackWhite},
+    {"GrayScale256", TColorReduction::GrayScale256},
+    {"Netscape216", TColorReduction::Netscape216},
+    {"Optimized", TColorReduction::Optimized},
+    {"OptimizedWithSystemColors", TColorReduction::OptimizedWithSystemColors},
+}};
+
+int parseInt(std::string_view option, std::string_view text, int low, int high)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError(std::string(option) + " expects a whole number from " + std::to_string(low) + " to "
+            + std::to_string(high) + ", not \"" + std::string(text) + "\"");
+    return value;
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+} // namespace
+
+TColorReduction ReductionForPaletteIndex(int index)
+{
+    switch (index) {
+    case 0: return TColorReduction::OptimizedWithSystemColors; // "Optimizada"
+    case 1: return TColorReduction::Halftone256;               // "256 colores"
+    case 2: return TColorReduction::SystemGray4;               // "4 grises"
+    case 3: return TColorReduction::BlackWhite;                // "Monocromo"
+    default: throw UsageError("--palette expects 0, 1, 2 or 3");
+    }
+}
+
+CliOptions ParseCliArguments(std::span<const std::string_view> args)
+{
+    CliOptions options;
+    for (const auto a : args)
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+            return options;
+        }
+    if (args.empty())
+        throw UsageError("no command given");
+    if (args[0] != "convert")
+        throw UsageError("unknown command \"" + std::string(args[0]) + "\"");
+
+    std::vector<std::string_view> positional;
+    std::optional<int> palette;
+    bool qualityGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (!optionsEnded && arg == "--") { // what follows are file names, even when they start with "--"
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !arg.starts_with("--")) {
+            positional.push_back(arg);
+            continue;
+        }
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const bool known = name == "--palette" || name == "--reduction" || name == "--reduction-bits"
+            || name == "--depth" || name == "--quality";
+        if (!known)
+            throw UsageError("unknown option \"" + std::string(name) + "\"");
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw UsageError(std::string(name) + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--palette") {
+            palette = parseInt(name, *value, 0, 3);
+        } else if (name == "--reduction") {
+            const auto it = std::find_if(kReductionNames.begin(), kReductionNames.end(),
+                [&](const auto& entry) { return entry.first == *value; });
+            if (it == kReductionNames.end())
+                throw UsageError("unknown colour reduction \"" + std::string(*value) + "\"");
+            options.colorReduction = it->second;
+        } else if (name == "--reduction-bits") {
+            options.reductionBits = parseInt(name, *value, 1, 8);
+        } else if (name == "--depth") {
+            options.depth = parseInt(name, *value, 16, 32);
+            if (options.depth != 16 && options.depth != 24 && options.depth != 32)
+                throw UsageError("--depth expects 32, 24 or 16");
+        } else { // --quality
+            options.quality = parseInt(name, *value, 1, 100);
+            qualityGiven = true;
+        }
+    }
+    if (positional.size() != 2)
+        throw UsageError("convert needs an INPUT and an OUTPUT file");
+    options.input = positional[0];
+    options.output = positional[1];
+
+    const std::string ext = lowerExtension(options.output);
+    if (ext == ".bmp")
+        options.kind = OutputKind::Bmp;
+    else if (ext == ".jpg" || ext == ".jpeg")
+        options.kind = OutputKind::Jpeg;
+    else if (ext == ".gif")
+        options.kind = OutputKind::Gif;
+    else
+        throw UsageError("OUTPUT must end in .bmp, .jpg, .jpeg or .gif");
+
+    if (palette && options.colorReduction)
+        throw UsageError("--palette and --reduction cannot be used together");
+    if (palette)
+        options.colorReduction = ReductionForPaletteIndex(*palette);
+    if (options.kind != OutputKind::Gif && (options.colorReduction || options.reductionBits))
+        throw UsageError("--palette, --reduction and --reduction-bits apply to GIF output only");
+    if (options.kind != OutputKind::Jpeg && qualityGiven)
+        throw UsageError("--quality applies to JPEG output only");
+    return options;
+}
+
+} // namespace lv::cli

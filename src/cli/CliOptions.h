@@ -1,0 +1,43 @@
+#pragma once
+// The command line of lentevisor-cli:
+//   lentevisor-cli convert INPUT OUTPUT [--palette 0|1|2|3] [--reduction NAME]
+//                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
+//   lentevisor-cli --help
+#include "gif/GIFTypes.h"
+#include "platform/Errors.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lv::cli {
+
+// Bad arguments: the program prints the text with the usage and exits with 2.
+class UsageError : public Error {
+public:
+    using Error::Error;
+};
+
+enum class OutputKind { Bmp, Jpeg, Gif };
+
+struct CliOptions {
+    bool help = false;
+    std::string input;
+    std::string output;
+    OutputKind kind = OutputKind::Bmp;
+    int depth = 32;   // bits per pixel of the capture bitmap: 32, 24 or 16 (5-6-5)
+    int quality = 80; // JPEG only, 1..100
+    std::optional<gif::TColorReduction> colorReduction; // GIF only; unset keeps the document default
+    std::optional<int> reductionBits;                   // GIF only, 1..8
+};
+
+extern const char* const kUsage;
+
+// Parses the arguments after the program name. Raises UsageError.
+CliOptions ParseCliArguments(std::span<const std::string_view> args);
+
+// The reduction of the options dialog's palette list entry 0..3.
+gif::TColorReduction ReductionForPaletteIndex(int index);
+
+} // namespace lv::cli

@@ -1,0 +1,31 @@
+#pragma once
+// Pictures the command-line tool takes in: binary PPM (P6, maxval 255) and PNG.
+// Both come out as a 24-bit device-independent bitmap (blue, green, red),
+// top row first.
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace lv::cli {
+
+// An input file that cannot be read or is not a picture we understand.
+class InputError : public Error {
+public:
+    using Error::Error;
+};
+
+// Largest picture we take in, in pixels; keeps every buffer size far from overflow.
+inline constexpr std::uint64_t kMaxInputPixels = std::uint64_t{1} << 28;
+
+// Reads the file and decodes it by its first bytes. Raises InputError.
+Bitmap ReadInputImage(const std::string& path);
+
+// Decoders over a whole file image. Raise InputError for anything malformed
+// or truncated.
+Bitmap DecodePpm(std::span<const std::uint8_t> file);
+Bitmap DecodePng(std::span<const std::uint8_t> file);
+
+} // namespace lv::cli

@@ -1,0 +1,39 @@
+#pragma once
+// The about box: the program's name and version, its maker with a contact
+// link, a notice, and a small screen effect behind a double click on the picture.
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace lv {
+
+class TClickLabel;
+
+class TFormAcerca : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAcerca(QWidget* parent = nullptr);
+
+    static const QString kContactAddress;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    TClickLabel* Label3 = nullptr;      // the contact address as a mail link
+    QFrame* Panel2 = nullptr;
+    TClickLabel* Image1 = nullptr;      // the program's picture
+    QPlainTextEdit* Memo1 = nullptr;    // the notice
+    QPushButton* BitBtn1 = nullptr;
+
+    // How long the hidden effect's pattern stays on the screen.
+    int HiddenEffectHoldMs = 1500;
+
+public slots:
+    void Label3Click();
+    void Image1DblClick();
+};
+
+} // namespace lv

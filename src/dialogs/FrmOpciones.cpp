@@ -1,0 +1,170 @@
+#include "dialogs/FrmOpciones.h"
+
+#include "app/AppPaths.h"
+#include "app/NamePattern.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+#include "dialogs/DialogLook.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+namespace lv {
+
+const QString TFrmOpciones::kPatternHelp = QStringLiteral(
+    "%d = Dia\n%m = Mes\n%a = Año\n%h = Hora\n%m = Minuto\n%s = Segundo\n"
+    "%titulo = Título de la ventana activa\n%n = Número de captura\n\n"
+    "(Boton derecho para ver formatos predefinidos)");
+
+TFrmOpciones::TFrmOpciones(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmOpciones"));
+    setWindowTitle(QStringLiteral("Opciones"));
+    setFont(DialogFont());
+    setFixedSize(296, 270);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setGeometry(8, 8, 281, 249);
+
+    Label1 = addLabel("Label1", QStringLiteral("Paleta de colores (para GIFs):"), 8, 8);
+    ComboPaleta = new QComboBox(Panel1);
+    ComboPaleta->setObjectName(QStringLiteral("ComboPaleta"));
+    ComboPaleta->setEditable(false);
+    ComboPaleta->addItems({QStringLiteral("Optimizada"), QStringLiteral("256 colores"), QStringLiteral("4 grises"),
+        QStringLiteral("Monocromo")});
+    ComboPaleta->setCurrentIndex(0);
+    ComboPaleta->setGeometry(8, 24, 108, 21);
+
+    Label3 = addLabel("Label3", QStringLiteral("Calidad (para JPGs):"), 8, 56);
+    Label5 = addLabel("Label5", QStringLiteral("más compresión.."), 8, 76);
+    CompresionJPG = new QSlider(Qt::Horizontal, Panel1);
+    CompresionJPG->setObjectName(QStringLiteral("CompresionJPG"));
+    CompresionJPG->setRange(1, 100);
+    CompresionJPG->setValue(80);
+    CompresionJPG->setTickPosition(QSlider::TicksBelow);
+    CompresionJPG->setTickInterval(99);   // marks at 1 and 100 only
+    CompresionJPG->setGeometry(89, 73, 121, 25);
+    Label4 = addLabel("Label4", QStringLiteral("..más calidad"), 212, 78);
+    for (QLabel* hint : {Label5, Label4}) {
+        QPalette palette = hint->palette();
+        palette.setColor(QPalette::WindowText, kDesktopColour);
+        hint->setPalette(palette);
+    }
+
+    Label2 = addLabel("Label2", QStringLiteral("Nombre de los archivos:"), 8, 105);
+    EditNombres = new QLineEdit(QStringLiteral("%d-%m-%a %h.%m.%s %n"), Panel1);
+    EditNombres->setObjectName(QStringLiteral("EditNombres"));
+    EditNombres->setGeometry(8, 122, 187, 21);
+    EditNombres->setToolTip(kPatternHelp);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Formatospredefinidos1 = PopupMenu1->addAction(QStringLiteral("- Formatos predefinidos -"));
+    Formatospredefinidos1->setObjectName(QStringLiteral("Formatospredefinidos1"));
+    Formatospredefinidos1->setEnabled(false);
+    m1 = addPreset("m1", QStringLiteral("%d-%m-%a %h.%m.%s (%titulo)"));
+    m2 = addPreset("m2", QStringLiteral("%d-%m-%a %h.%m.%s %n"));
+    dman1 = addPreset("dman1", QStringLiteral("%d-%m-%a %n"));
+    m4 = addPreset("m4", QStringLiteral("%titulo - %n"));
+    m5 = addPreset("m5", QStringLiteral("%n"));
+    EditNombres->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(EditNombres, &QLineEdit::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu1->popup(EditNombres->mapToGlobal(pos)); });
+
+    SpeedButton1 = new QToolButton(Panel1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("ver..."));
+    SpeedButton1->setToolTip(QStringLiteral("Ver como quedaria el nombre del archivo"));
+    SpeedButton1->setGeometry(198, 122, 35, 21);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFrmOpciones::SpeedButton1Click);
+
+    Label6 = addLabel("Label6", QStringLiteral("Carpera para guardar las capturas:"), 8, 157);
+    carpetaCapturas = new QLineEdit(Panel1);
+    carpetaCapturas->setObjectName(QStringLiteral("carpetaCapturas"));
+    carpetaCapturas->setGeometry(8, 176, 187, 21);
+    carpetaCapturas->setText(GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"),
+        sharedState().CapturesFolder, SettingsFilePath()));
+
+    SpeedButton2 = new QToolButton(Panel1);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("..."));
+    SpeedButton2->setToolTip(QStringLiteral("Examinar..."));
+    SpeedButton2->setGeometry(198, 176, 35, 21);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TFrmOpciones::SpeedButton2Click);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Aceptar"), Panel1);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(96, 213, 81, 26);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QLabel* TFrmOpciones::addLabel(const char* name, const QString& text, int left, int top)
+{
+    auto* label = new QLabel(text, Panel1);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QAction* TFrmOpciones::addPreset(const char* name, const QString& pattern)
+{
+    QAction* action = PopupMenu1->addAction(pattern);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, pattern] { EditNombres->setText(pattern); });
+    return action;
+}
+
+void TFrmOpciones::SpeedButton1Click()
+{
+    const QString name = ExpandNamePattern(EditNombres->text(), QStringLiteral("Título de la ventana"));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Vista previa"), name, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TFrmOpciones::SpeedButton2Click()
+{
+    if (!FolderDialog.Execute(this))
+        return;
+    UseChosenFolder(FolderDialog.SelectedFolder);
+}
+
+void TFrmOpciones::UseChosenFolder(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("Carpeta no válida"),
+            QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    carpetaCapturas->setText(folder);
+    sharedState().CapturesFolder = folder;
+    const QString settings = SettingsFilePath();
+    if (!WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"), folder, settings)) {
+        // The folder is used for this run all the same; only keeping it failed.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Lentevisor"),
+            QStringLiteral("No se pudo guardar la carpeta en el archivo de configuración:\n") + settings,
+            QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+} // namespace lv

@@ -1,0 +1,69 @@
+#pragma once
+// The options dialog. Its controls are themselves the stores of the options:
+// the capture reads ComboPaleta's index, CompresionJPG's position and
+// EditNombres' text at the moment it needs them, so a change counts at once.
+// Only the captures folder outlives the run (in the settings file).
+#include "dialogs/FolderDialog.h"
+
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace lv {
+
+class TFrmOpciones : public QDialog {
+    Q_OBJECT
+public:
+    // Reads the captures folder from the settings file, so it must be made
+    // after the main window has set the shared state.
+    explicit TFrmOpciones(QWidget* parent = nullptr);
+
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboPaleta = nullptr;      // 0 "Optimizada", 1 "256 colores", 2 "4 grises", 3 "Monocromo"
+    QLabel* Label3 = nullptr;
+    QLabel* Label5 = nullptr;
+    QSlider* CompresionJPG = nullptr;      // JPEG quality 1..100
+    QLabel* Label4 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EditNombres = nullptr;      // the file name pattern
+    QToolButton* SpeedButton1 = nullptr;   // "ver...": preview of the name
+    QLabel* Label6 = nullptr;
+    QLineEdit* carpetaCapturas = nullptr;  // shows the folder; what is typed here is never read
+    QToolButton* SpeedButton2 = nullptr;   // "...": choose the folder
+    QPushButton* BitBtn1 = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;           // EditNombres' preset patterns
+    QAction* Formatospredefinidos1 = nullptr;
+    QAction* m1 = nullptr;
+    QAction* m2 = nullptr;
+    QAction* dman1 = nullptr;
+    QAction* m4 = nullptr;
+    QAction* m5 = nullptr;
+
+    TPBFolderDialog FolderDialog;
+
+    static const QString kPatternHelp;
+
+public slots:
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+    // The second half of SpeedButton2Click: takes a folder the browser
+    // returned (empty when the place has no file-system path).
+    void UseChosenFolder(const QString& path);
+
+private:
+    QLabel* addLabel(const char* name, const QString& text, int left, int top);
+    QAction* addPreset(const char* name, const QString& pattern);
+};
+
+} // namespace lv

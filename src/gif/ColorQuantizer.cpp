@@ -1,0 +1,189 @@
+#include "gif/ColorQuantizer.h"
+
+#include "gif/DIB.h"
+#include "gif/GIFException.h"
+
+
+namespace lv::gif {
+
+namespace {
+constexpr std::size_t kNodesPerBlock = 1024;
+}
+
+TColorQuantizer::TColorQuantizer(int colorLimit, int treeDepth) : ColorLimit_(colorLimit), TreeDepth_(treeDepth)
+{
+    if (colorLimit < 1)
+        RaiseGIFError(sInvalidColorLimit);
+    if (treeDepth < 1 || treeDepth > 8)
+        RaiseGIFError(sInvalidTreeDepth);
+}
+
+TColorQuantizer::~TColorQuantizer() = default; // the blocks own every node
+
+TOctreeNode* TColorQuantizer::CreateNode(int level)
+{
+    TOctreeNode* node;
+    if (FreeList_) {
+        node = FreeList_;
+        FreeList_ = node->NextReducible;
+    } else {
+        if (FreshInBlock_ == 0) {
+            Blocks_.push_back(std::make_unique<TOctreeNode[]>(kNodesPerBlock));
+            FreshInBlock_ = kNodesPerBlock;
+        }
+        node = &Blocks_.back()[kNodesPerBlock - FreshInBlock_];
+        --FreshInBlock_;
+    }
+    *node = TOctreeNode{};
+    node->LeafFlag = level == TreeDepth_;
+    if (node->LeafFlag) {
+        ++Leaves_;
+    } else {
+        node->NextReducible = ReducibleLists_[static_cast<std::size_t>(level)];
+        ReducibleLists_[static_cast<std::size_t>(level)] = node;
+    }
+    return node;
+}
+
+void TColorQuantizer::ReleaseNode(TOctreeNode* node)
+{
+    node->NextReducible = FreeList_;
+    FreeList_ = node;
+}
+
+void TColorQuantizer::FreeTree(TOctreeNode*& link)
+{
+    if (!link)
+        return;
+    for (int i = 7; i >= 0; --i)
+        FreeTree(link->Children[static_cast<std::size_t>(i)]);
+    ReleaseNode(link);
+    link = nullptr;
+}
+
+void TColorQuantizer::InsertColor(
+    TOctreeNode*& link, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
+{
+    TOctreeNode** at = &link;
+    for (int level = 0;; ++level) {
+        if (!*at)
+            *at = CreateNode(level);
+        TOctreeNode* node = *at;
+        if (node->LeafFlag) {
+            node->PixelTotal += count;
+            node->RedTotal += red * count;
+            node->GreenTotal += green * count;
+            node->BlueTotal += blue * count;
+            return;
+        }
+        const int shift = 7 - level;
+        const unsigned index = (((red >> shift) & 1u) << 2) | (((green >> shift) & 1u) << 1) | ((blue >> shift) & 1u);
+        at = &node->Children[index];
+    }
+}
+
+bool TColorQuantizer::MergeDeepestNode()
+{
+    int level = TreeDepth_ - 1;
+    while (level > 0 && !ReducibleLists_[static_cast<std::size_t>(level)])
+        --level;
+    TOctreeNode* node = ReducibleLists_[static_cast<std::size_t>(level)];
+    if (!node)
+        return false;
+    ReducibleLists_[static_cast<std::size_t>(level)] = node->NextReducible;
+    node->NextReducible = nullptr;
+
+    std::int64_t red = 0, green = 0, blue = 0;
+    int children = 0;
+    for (auto& child : node->Children) {
+        if (!child)
+            continue;
+        red += child->RedTotal;
+        green += child->GreenTotal;
+        blue += child->BlueTotal;
+        node->PixelTotal += child->PixelTotal;
+        FreeTree(child);
+        ++children;
+    }
+    node->LeafFlag = true;
+    node->RedTotal = red;
+    node->GreenTotal = green;
+    node->BlueTotal = blue;
+    Leaves_ -= children - 1;
+    return true;
+}
+
+void TColorQuantizer::AddColorRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
+{
+    InsertColor(Root_, red, green, blue, count);
+    // A limit of at least 1 is always reachable: only a tree without inner
+    // nodes, a lone leaf, has nothing to fold.
+    while (Leaves_ > ColorLimit_ && MergeDeepestNode()) {
+    }
+}
+
+bool TColorQuantizer::ScanImage(TDIBReader& reader)
+{
+    if (reader.PixelFormat() != lv::PixelFormat::Bits24)
+        RaiseGIFError(sUnsupportedPixelFormat);
+    const int width = reader.Width();
+    const int height = reader.Height();
+    // Runs of one colour (common in screen pictures) go in as one insertion;
+    // a run may go on from one row into the next.
+    bool inRun = false;
+    std::uint8_t runRed = 0, runGreen = 0, runBlue = 0;
+    std::int64_t runLength = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = reader.GetRow(y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            if (inRun && p[2] == runRed && p[1] == runGreen && p[0] == runBlue) {
+                ++runLength;
+                continue;
+            }
+            if (inRun)
+                AddColorRun(runRed, runGreen, runBlue, runLength);
+            runBlue = p[0];
+            runGreen = p[1];
+            runRed = p[2];
+            runLength = 1;
+            inRun = true;
+        }
+    }
+    if (inRun)
+        AddColorRun(runRed, runGreen, runBlue, runLength);
+    return true;
+}
+
+void TColorQuantizer::ExtractFrom(const TOctreeNode* node, lv::RGBQuad* out, int& index)
+{
+    if (node->LeafFlag) {
+        lv::RGBQuad& q = out[index++];
+        q = lv::RGBQuad{};
+        if (node->PixelTotal != 0) {
+            q.blue = static_cast<std::uint8_t>(node->BlueTotal / node->PixelTotal);
+            q.green = static_cast<std::uint8_t>(node->GreenTotal / node->PixelTotal);
+            q.red = static_cast<std::uint8_t>(node->RedTotal / node->PixelTotal);
+        }
+        return;
+    }
+    for (const TOctreeNode* child : node->Children)
+        if (child)
+            ExtractFrom(child, out, index);
+}
+
+int TColorQuantizer::ExtractColors(lv::RGBQuad* out) const
+{
+    int index = 0;
+    if (Root_)
+        ExtractFrom(Root_, out, index);
+    return index;
+}
+
+std::vector<lv::RGBQuad> TColorQuantizer::ExtractColors() const
+{
+    std::vector<lv::RGBQuad> colors(static_cast<std::size_t>(Leaves_));
+    colors.resize(static_cast<std::size_t>(ExtractColors(colors.data())));
+    return colors;
+}
+
+} // namespace lv::gif

@@ -1,0 +1,24 @@
+#pragma once
+// BMP file output of a capture: an uncompressed Windows bitmap file (14-byte
+// file header, 40-byte information header, colour table for 8 bits or fewer,
+// rows bottom-up) at the capture's own bit count.
+#include "platform/Bitmap.h"
+#include "platform/Stream.h"
+
+#include <string>
+
+namespace lv {
+
+// Creates (or truncates) the file at `path` and writes the bitmap into it.
+// An empty bitmap leaves the file empty, 0 bytes long. A file that cannot be
+// created raises StreamError before anything is written; a short write
+// raises StreamError("Stream write error") and leaves what was written so
+// far in the file. The bitmap is not changed.
+void WriteBmpFile(const Bitmap& bitmap, const std::string& path);
+
+// The same file image written to any stream: nothing for an empty bitmap,
+// otherwise file header, information header, colour table and pixel array,
+// each block as one verified write.
+void WriteBmpStream(const Bitmap& bitmap, Stream& stream);
+
+} // namespace lv

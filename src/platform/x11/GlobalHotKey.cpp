@@ -1,0 +1,157 @@
+#include "platform/x11/GlobalHotKey.h"
+
+#include "platform/x11/internal/Xcb.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <xcb/xcb_keysyms.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace lv {
+
+namespace {
+
+using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
+
+// Keycodes that carry `keysym` on this keyboard (usually one).
+std::vector<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
+{
+    std::vector<xcb_keycode_t> codes;
+    xcb::Owned<xcb_keycode_t> list(xcb_key_symbols_get_keycode(symbols, keysym));
+    for (const xcb_keycode_t* k = list.get(); k != nullptr && *k != XCB_NO_SYMBOL; ++k)
+        codes.push_back(*k);
+    return codes;
+}
+
+// The modifier bit Num Lock is bound to (Mod2 on most servers); 0 when none.
+std::uint16_t numLockMask(xcb_connection_t* conn, xcb_key_symbols_t* symbols)
+{
+    const std::vector<xcb_keycode_t> numLock = keycodesOf(symbols, XK_Num_Lock);
+    if (numLock.empty())
+        return 0;
+    xcb::Owned<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(conn, xcb_get_modifier_mapping(conn), nullptr));
+    if (!map)
+        return 0;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+    const int perModifier = map->keycodes_per_modifier;
+    for (int mod = 0; mod < 8; ++mod) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[mod * perModifier + i];
+            if (code != 0 && std::find(numLock.begin(), numLock.end(), code) != numLock.end())
+                return static_cast<std::uint16_t>(1u << mod);
+        }
+    }
+    return 0;
+}
+
+// Modifiers that take part in the match; the lock keys are left out.
+constexpr std::uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
+    | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+
+} // namespace
+
+GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
+
+GlobalHotKey::~GlobalHotKey()
+{
+    release();
+    if (filterInstalled_ && QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool GlobalHotKey::grab()
+{
+    if (isGrabbed())
+        return true;
+    const xcb::Context x = xcb::context();
+    if (!x)
+        return false;
+
+    KeySymbols symbols(xcb_key_symbols_alloc(x.conn), &xcb_key_symbols_free);
+    if (!symbols)
+        return false;
+    const std::vector<xcb_keycode_t> keycodes = keycodesOf(symbols.get(), XK_F12);
+    if (keycodes.empty())
+        return false;
+    const std::uint16_t numLock = numLockMask(x.conn, symbols.get());
+
+    std::vector<std::uint16_t> variants{0, XCB_MOD_MASK_LOCK};
+    if (numLock != 0 && numLock != XCB_MOD_MASK_LOCK) {
+        variants.push_back(numLock);
+        variants.push_back(static_cast<std::uint16_t>(numLock | XCB_MOD_MASK_LOCK));
+    }
+
+    // Send every request first, then collect the answers: one round trip.
+    std::vector<Grab> wanted;
+    std::vector<xcb_void_cookie_t> cookies;
+    for (xcb_keycode_t code : keycodes) {
+        for (std::uint16_t variant : variants) {
+            const auto modifiers = static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | variant);
+            wanted.push_back(Grab{code, modifiers});
+            cookies.push_back(xcb_grab_key_checked(x.conn, 0, x.root, modifiers, code, XCB_GRAB_MODE_ASYNC,
+                XCB_GRAB_MODE_ASYNC));
+        }
+    }
+    std::vector<Grab> held;
+    bool refused = false;
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        xcb::Owned<xcb_generic_error_t> error(xcb_request_check(x.conn, cookies[i]));
+        if (error)
+            refused = true; // BadAccess: another client holds this combination
+        else
+            held.push_back(wanted[i]);
+    }
+    if (refused) {
+        for (const Grab& g : held)
+            xcb_ungrab_key(x.conn, g.keycode, x.root, g.modifiers);
+        xcb_flush(x.conn);
+        return false;
+    }
+
+    grabs_ = std::move(held);
+    root_ = x.root;
+    if (!filterInstalled_) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        filterInstalled_ = true;
+    }
+    return true;
+}
+
+void GlobalHotKey::release()
+{
+    if (grabs_.empty())
+        return;
+    const xcb::Context x = xcb::context();
+    // Once the application has closed its connection the server has dropped
+    // our grabs already.
+    if (x && x.root == root_) {
+        for (const Grab& g : grabs_)
+            xcb_ungrab_key(x.conn, g.keycode, x.root, g.modifiers);
+        xcb_flush(x.conn);
+    }
+    grabs_.clear();
+}
+
+bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
+{
+    if (grabs_.empty() || eventType != "xcb_generic_event_t" || message == nullptr)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_KEY_PRESS)
+        return false;
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (key->event != root_ || (key->state & kRelevantModifiers) != XCB_MOD_MASK_CONTROL)
+        return false;
+    const bool ours = std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.keycode == key->detail; });
+    if (!ours)
+        return false;
+    // Run the action from the event loop, not from inside Qt's event dispatch.
+    QMetaObject::invokeMethod(this, [this] { emit activated(kId); }, Qt::QueuedConnection);
+    return true;
+}
+
+} // namespace lv

@@ -1,0 +1,243 @@
+#include "platform/x11/ScreenGrab.h"
+
+#include "platform/Errors.h"
+#include "platform/x11/internal/Xcb.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace lv {
+
+namespace {
+
+// How the server lays out pixels of the root window's depth in an image.
+struct Layout {
+    int depth = 0;
+    int bitsPerPixel = 0;
+    int scanlinePad = 32;
+    bool msbByteOrder = false;
+    bool msbBitOrder = false;
+    std::uint32_t red = 0, green = 0, blue = 0; // masks of a true-colour visual, 0 otherwise
+};
+
+Layout layoutOf(const xcb::Context& x)
+{
+    const xcb_setup_t* setup = xcb_get_setup(x.conn);
+    Layout l;
+    l.depth = x.screen->root_depth;
+    l.msbByteOrder = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    l.msbBitOrder = setup->bitmap_format_bit_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
+        if (it.data->depth == l.depth) {
+            l.bitsPerPixel = it.data->bits_per_pixel;
+            l.scanlinePad = it.data->scanline_pad;
+        }
+    }
+    for (auto d = xcb_screen_allowed_depths_iterator(x.screen); d.rem > 0; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == x.screen->root_visual
+                && (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)) {
+                l.red = v.data->red_mask;
+                l.green = v.data->green_mask;
+                l.blue = v.data->blue_mask;
+            }
+        }
+    }
+    return l;
+}
+
+bool masksAre(const Layout& l, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return l.red == r && l.green == g && l.blue == b;
+}
+
+// The bitmap format that holds the server's pixels unchanged, when there is one.
+enum class Copy { Rows, Pixels };
+
+struct Target {
+    PixelFormat format;
+    Copy copy;
+};
+
+Target targetFor(const Layout& l)
+{
+    const bool lsb = !l.msbByteOrder;
+    if (l.bitsPerPixel == 32 && lsb && masksAre(l, 0xFF0000, 0xFF00, 0xFF))
+        return {PixelFormat::Bits32, Copy::Rows};
+    if (l.bitsPerPixel == 24 && lsb && masksAre(l, 0xFF0000, 0xFF00, 0xFF))
+        return {PixelFormat::Bits24, Copy::Rows};
+    if (l.bitsPerPixel == 16 && lsb && masksAre(l, 0xF800, 0x07E0, 0x1F))
+        return {PixelFormat::Bits16, Copy::Rows};
+    if (l.bitsPerPixel == 16 && lsb && masksAre(l, 0x7C00, 0x03E0, 0x1F))
+        return {PixelFormat::Bits15, Copy::Rows};
+    if (l.red == 0 && l.bitsPerPixel == 8)
+        return {PixelFormat::Bits8, Copy::Rows};
+    if (l.red == 0 && l.bitsPerPixel == 4)
+        return {PixelFormat::Bits4, Copy::Pixels};
+    if (l.red == 0 && l.bitsPerPixel == 1)
+        return {PixelFormat::Bits1, Copy::Pixels};
+    // Any other true-colour layout: converted pixel by pixel to 32 bits.
+    return {PixelFormat::Bits32, Copy::Pixels};
+}
+
+// One pixel value of a server image row.
+std::uint32_t fetch(const std::uint8_t* row, int x, const Layout& l)
+{
+    switch (l.bitsPerPixel) {
+    case 1: {
+        const int bit = x & 7;
+        return (row[x >> 3] >> (l.msbBitOrder ? 7 - bit : bit)) & 1u;
+    }
+    case 4: {
+        const std::uint8_t b = row[x >> 1];
+        const bool high = ((x & 1) == 0) == l.msbByteOrder;
+        return high ? (b >> 4) : (b & 0x0Fu);
+    }
+    case 8: return row[x];
+    case 16: {
+        const std::uint8_t* p = row + 2 * x;
+        return l.msbByteOrder ? (p[0] << 8u | p[1]) : (p[1] << 8u | p[0]);
+    }
+    case 24: {
+        const std::uint8_t* p = row + 3 * x;
+        return l.msbByteOrder ? (std::uint32_t{p[0]} << 16 | p[1] << 8u | p[2])
+                              : (std::uint32_t{p[2]} << 16 | p[1] << 8u | p[0]);
+    }
+    default: {
+        const std::uint8_t* p = row + 4 * x;
+        return l.msbByteOrder ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | p[2] << 8u | p[3])
+                              : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | p[1] << 8u | p[0]);
+    }
+    }
+}
+
+// A colour channel of a true-colour pixel scaled to 8 bits.
+std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const std::uint32_t max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / max);
+}
+
+void store(std::uint8_t* row, int x, PixelFormat format, std::uint32_t value, const Layout& l)
+{
+    switch (format) {
+    case PixelFormat::Bits1: {
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (x & 7));
+        row[x >> 3] = static_cast<std::uint8_t>((value & 1u) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
+        break;
+    }
+    case PixelFormat::Bits4: {
+        std::uint8_t& b = row[x >> 1];
+        b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0u) | (value & 0x0Fu))
+                    : static_cast<std::uint8_t>((b & 0x0Fu) | ((value & 0x0Fu) << 4));
+        break;
+    }
+    default: // Bits32
+        row[4 * x] = channel(value, l.blue);
+        row[4 * x + 1] = channel(value, l.green);
+        row[4 * x + 2] = channel(value, l.red);
+        row[4 * x + 3] = 0;
+        break;
+    }
+}
+
+// The colours of the default colour map, for a palette display.
+std::vector<RGBQuad> colorTableOf(const xcb::Context& x, int bits)
+{
+    const std::uint32_t count = 1u << bits;
+    std::vector<std::uint32_t> pixels(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        pixels[i] = i;
+    std::vector<RGBQuad> table(count);
+    xcb_generic_error_t* error = nullptr;
+    xcb::Owned<xcb_query_colors_reply_t> reply(xcb_query_colors_reply(x.conn,
+        xcb_query_colors(x.conn, x.screen->default_colormap, count, pixels.data()), &error));
+    xcb::Owned<xcb_generic_error_t> owned(error);
+    if (!reply)
+        return table;
+    const xcb_rgb_t* colors = xcb_query_colors_colors(reply.get());
+    const int n = std::min<int>(xcb_query_colors_colors_length(reply.get()), static_cast<int>(count));
+    for (int i = 0; i < n; ++i)
+        table[static_cast<std::size_t>(i)] = RGBQuad{static_cast<std::uint8_t>(colors[i].blue >> 8),
+            static_cast<std::uint8_t>(colors[i].green >> 8), static_cast<std::uint8_t>(colors[i].red >> 8), 0};
+    return table;
+}
+
+} // namespace
+
+QRect screenRect()
+{
+    const xcb::Context x = xcb::context();
+    if (!x)
+        return {};
+    return QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+}
+
+Bitmap grabScreen(const QRect& rootRect)
+{
+    const xcb::Context x = xcb::context();
+    if (!x) {
+        if (rootRect.isEmpty())
+            return Bitmap();
+        throw OutOfResourcesError("Cannot grab the screen: no X11 display");
+    }
+    const Layout layout = layoutOf(x);
+    if (layout.bitsPerPixel == 0)
+        throw OutOfResourcesError("Cannot grab the screen: unknown pixel format of the display");
+    const Target target = targetFor(layout);
+
+    Bitmap bitmap(std::max(rootRect.width(), 0), std::max(rootRect.height(), 0), target.format, true);
+    if (isPaletteFormat(target.format))
+        bitmap.setColorTable(colorTableOf(x, bitmap.bitsPerPixel()));
+    const QRect clip = rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    if (bitmap.empty() || clip.isEmpty())
+        return bitmap; // nothing on the screen: white
+
+    xcb_generic_error_t* error = nullptr;
+    xcb::Owned<xcb_get_image_reply_t> image(xcb_get_image_reply(x.conn,
+        xcb_get_image(x.conn, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root, static_cast<std::int16_t>(clip.x()),
+            static_cast<std::int16_t>(clip.y()), static_cast<std::uint16_t>(clip.width()),
+            static_cast<std::uint16_t>(clip.height()), ~0u),
+        &error));
+    xcb::Owned<xcb_generic_error_t> owned(error);
+    if (!image) {
+        throw OutOfResourcesError("Cannot grab the screen: the X server refused the image (error "
+            + std::to_string(error != nullptr ? error->error_code : 0) + ")");
+    }
+
+    const std::size_t srcStride
+        = alignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
+    const auto srcLength = static_cast<std::size_t>(xcb_get_image_data_length(image.get()));
+    if (srcLength < srcStride * static_cast<std::size_t>(clip.height()))
+        throw OutOfResourcesError("Cannot grab the screen: the X server sent a short image");
+    const std::uint8_t* src = xcb_get_image_data(image.get());
+
+    const int dx = clip.x() - rootRect.x();
+    const int dy = clip.y() - rootRect.y();
+    const int bytesPerPixel = bitmap.bitsPerPixel() / 8;
+    const bool clearUnusedByte = target.format == PixelFormat::Bits32;
+    for (int y = 0; y < clip.height(); ++y) {
+        const std::uint8_t* from = src + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* to = bitmap.row(dy + y);
+        if (target.copy == Copy::Rows) {
+            std::uint8_t* first = to + static_cast<std::size_t>(dx) * static_cast<std::size_t>(bytesPerPixel);
+            std::memcpy(first, from, static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel));
+            if (clearUnusedByte) {
+                for (int i = 0; i < clip.width(); ++i)
+                    first[4 * i + 3] = 0;
+            }
+        } else {
+            for (int i = 0; i < clip.width(); ++i)
+                store(to, dx + i, target.format, fetch(from, i, layout), layout);
+        }
+    }
+    return bitmap;
+}
+
+} // namespace lv

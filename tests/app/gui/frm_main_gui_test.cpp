@@ -1,0 +1,386 @@
+// The viewfinder window itself, on a real X server: its frame and hole, the
+// shape cut out of it, the mode buttons, keyboard sizing and moving, the
+// menu, the size presets and the size dialog.
+#include "GuiTestSupport.h"
+
+#include "app/AppPaths.h"
+#include "app/AppWindows.h"
+#include "app/MoveStrip.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace lv {
+namespace {
+
+using test::Backdrop;
+using test::settle;
+using test::waitUntil;
+
+QColor screenPixel(const QPoint& at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+QString x11Property(WId window, const char* property)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(property)});
+    if (!p.waitForFinished(5000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+class FrmMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = SettingsFilePath();
+        QFile::remove(ini);
+        // Not a first run: the quick help would wait for a click.
+        WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("FirstRun"), QStringLiteral("0"), ini);
+        windows = std::make_unique<TAppWindows>();
+        w = &windows->FrmMain;
+        w->move(200, 150);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        QFile::remove(ini);
+    }
+
+    QString ini;
+    std::unique_ptr<TAppWindows> windows;
+    TFrmMain* w = nullptr;
+};
+
+TEST_F(FrmMainTest, DesignSizeGivesTheHoleAndCaption)
+{
+    EXPECT_EQ(w->size(), QSize(358, 313));
+    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 350, 250));
+    const QString caption = QStringLiteral("Lentevisor - por Quirovan (350px por 250px)");
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_TRUE(waitUntil([&] { return x11Property(w->winId(), "WM_NAME").contains(caption); }));
+    // The toolbar sits right above the hole.
+    EXPECT_EQ(w->Panel1->geometry(), QRect(4, 22, 350, 37));
+}
+
+TEST_F(FrmMainTest, ToolbarControlsHaveTheirPlacesAndHints)
+{
+    struct Control {
+        QAbstractButton* button;
+        QRect place;
+        const char* hint;
+    };
+    const Control controls[] = {
+        {w->btn_capturar, {8, 6, 65, 25}, ""},
+        {w->btn_abrirCarp, {79, 6, 24, 25}, "Abrir carpeta capturas"},
+        {w->btn_on_top, {103, 6, 24, 25}, "Mantener siempre arriba"},
+        {w->btn_pantalla_completa, {132, 6, 24, 25}, "Capturar la pantalla completa"},
+        {w->btn_ventana, {155, 6, 24, 25}, "Capturar la ventana activa"},
+        {w->btn_marco, {178, 6, 24, 25}, "Capturar con el marco transparente"},
+        {w->btn_opciones, {206, 6, 24, 25}, "Más opciones..."},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        EXPECT_EQ(c.button->geometry(), c.place);
+        EXPECT_EQ(c.button->toolTip(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(c.button->focusPolicy(), Qt::NoFocus);
+        EXPECT_FALSE(c.button->icon().isNull() && c.button != w->btn_capturar);
+    }
+    EXPECT_EQ(w->btn_capturar->text(), QStringLiteral("Capturar!"));
+    EXPECT_TRUE(w->btn_capturar->font().bold());
+    EXPECT_EQ(w->Bevel3->x(), 331);
+    EXPECT_EQ(w->Bevel1->x(), 336);
+    EXPECT_EQ(w->Bevel2->x(), 341);
+    w->resize(500, 313);
+    EXPECT_EQ(w->Bevel2->x(), 500 - 8 - 9);
+    EXPECT_EQ(w->ImgSoloParaMoverVentana->width(), 500 - 8);
+}
+
+TEST_F(FrmMainTest, HoleShowsTheScreenBeneathAndPassesClicksThrough)
+{
+    Backdrop back(QColor(0, 200, 0));
+    back.setGeometry(w->geometry().adjusted(-30, -30, 30, 30));
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    w->raise();
+    settle(300);
+
+    const QRect hole = sharedState().FrameHole;
+    const QPoint inHole = w->mapToGlobal(hole.center());
+    const QPoint inHoleCorner = w->mapToGlobal(hole.topLeft());
+    const QPoint onToolbar = w->mapToGlobal(QPoint(300, 40));
+    const QPoint onBorder = w->mapToGlobal(QPoint(1, 150));
+    EXPECT_EQ(screenPixel(inHole), QColor(0, 200, 0));
+    EXPECT_EQ(screenPixel(inHoleCorner), QColor(0, 200, 0));
+    EXPECT_NE(screenPixel(onToolbar), QColor(0, 200, 0));
+    EXPECT_NE(screenPixel(onBorder), QColor(0, 200, 0));
+    EXPECT_NE(screenPixel(inHoleCorner - QPoint(1, 1)), QColor(0, 200, 0));
+
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(inHole.x()), QString::number(inHole.y()), "click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return back.presses == 1; }));
+}
+
+TEST_F(FrmMainTest, ModeButtonsAreOneGroupAndTheOtherModesKeepOnlyTheBand)
+{
+    Backdrop back(QColor(0, 0, 210));
+    back.setGeometry(w->geometry().adjusted(-30, -30, 30, 30));
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    w->raise();
+    EXPECT_TRUE(w->btn_marco->isChecked());
+
+    for (QToolButton* mode : {w->btn_pantalla_completa, w->btn_ventana}) {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        w->btn_marco->click();
+        w->Siemprearriba1->setChecked(true);
+        mode->click();
+        settle(300);
+        EXPECT_TRUE(mode->isChecked());
+        EXPECT_FALSE(w->btn_marco->isChecked());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan"));
+        // Below the toolbar and at the outer edge the window is gone.
+        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
+        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
+        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(1, 30))), QColor(0, 0, 210));
+        EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(300, 40))), QColor(0, 0, 210));
+        // Full-screen mode takes the "on top" mark away; the other mode does not.
+        EXPECT_EQ(w->Siemprearriba1->isChecked(), mode == w->btn_ventana);
+    }
+    w->btn_marco->click();
+    settle(300);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
+    EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
+    EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
+}
+
+TEST_F(FrmMainTest, ArrowsSizeAndCtrlArrowsMove)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QPoint move;
+        QSize grow;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::NoModifier, {0, 0}, {1, 0}},
+        {Qt::Key_Left, Qt::NoModifier, {0, 0}, {-1, 0}},
+        {Qt::Key_Down, Qt::ShiftModifier, {0, 0}, {0, 1}},
+        {Qt::Key_Up, Qt::AltModifier, {0, 0}, {0, -1}},
+        {Qt::Key_Right, Qt::ControlModifier, {1, 0}, {0, 0}},
+        {Qt::Key_Left, Qt::ControlModifier, {-1, 0}, {0, 0}},
+        {Qt::Key_Down, Qt::ControlModifier, {0, 1}, {0, 0}},
+        {Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, {0, -1}, {0, 0}},
+        {Qt::Key_A, Qt::NoModifier, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
+        const QPoint pos = w->pos();
+        const QSize size = w->size();
+        QTest::keyClick(w, c.key, c.mods);
+        EXPECT_EQ(w->pos(), pos + c.move);
+        EXPECT_EQ(w->size(), size + c.grow);
+    }
+    QTest::keyClick(w, Qt::Key_Left);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (349px por 250px)"));
+}
+
+TEST_F(FrmMainTest, AnyKeySwitchesToFrameModeFirst)
+{
+    w->btn_pantalla_completa->click();
+    QTest::keyPress(w, Qt::Key_Control);
+    QTest::keyRelease(w, Qt::Key_Control);
+    EXPECT_TRUE(w->btn_marco->isChecked());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
+
+    w->btn_ventana->click();
+    QTest::keyClick(w, Qt::Key_Right);
+    EXPECT_TRUE(w->btn_marco->isChecked());
+    EXPECT_EQ(w->width(), 359);
+    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 351, 250));
+}
+
+TEST_F(FrmMainTest, HeightStopsAtTheMinimumAndCtrlLeftPassesTheScreenEdge)
+{
+    w->resize(358, 66);
+    QTest::keyClick(w, Qt::Key_Up);
+    EXPECT_EQ(w->height(), 65);
+    QTest::keyClick(w, Qt::Key_Up);
+    EXPECT_EQ(w->height(), 65);
+    EXPECT_EQ(sharedState().FrameHole.height(), 2);
+
+    w->move(0, 150);
+    QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(w->x(), -1);
+}
+
+TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
+{
+    struct Entry {
+        const char* name;
+        const char* text; // empty for a separator
+        bool enabled;
+        bool checkable;
+        bool checked;
+    };
+    const Entry entries[] = {
+        {"Guardarenformato1", "- Formato de archivo a capturar -", false, false, false},
+        {"JPGFoto1", "JPG (para fotos)", true, true, true},
+        {"GIFImagen1", "GIF (para imágenes)", true, true, false},
+        {"BMP1", "BMP", true, true, false},
+        {"Copiaralportapapeles1", "Copiar al portapapeles", true, true, false},
+        {"N4", "", true, false, false},
+        {"Opcionesmenu", "Opciones", true, false, false},
+        {"Ultimacaptura1", "Ultima captura...", false, false, false},
+        {"Abrircarpetacapturas1", "Abrir carpeta capturas", true, false, false},
+        {"Mantenerposicin1", "Seguir posición con otra ventana", true, true, false},
+        {"Siemprearriba1", "Siempre arriba", true, true, false},
+        {"MostrarGuardarMsg", "Mostrar opciones despues de capturar", true, true, true},
+        {"Consonido1", "Con sonido", true, true, true},
+        {"CTRLF12paracapturar1", "- Usar CTRL+F12 para capturar -", false, false, false},
+        {"N1", "", true, false, false},
+        {"amaospredefinidos1", "- Tamaños predefinidos -", false, false, false},
+        {"N80x601", "80 x 60", true, false, false},
+        {"N94x94tamaoabatarMSN1", "96 x 96 (tamaño avatar de MSN)", true, false, false},
+        {"N160x1201", "160 x 120", true, false, false},
+        {"N320x2401", "320 x 240", true, false, false},
+        {"Ingresartamaomanualmente1", "Ingresar tamaño manualmente...", true, false, false},
+        {"N3", "", true, false, false},
+        {"Ayudarpida1", "Ayuda rápida", true, false, false},
+        {"Acercade1", "Acerca de...", true, false, false},
+    };
+    const QList<QAction*> actions = w->PopupMenu1->actions();
+    ASSERT_EQ(actions.size(), std::size(entries));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const Entry& e = entries[i];
+        const QAction* a = actions[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(a->objectName(), QLatin1String(e.name));
+        EXPECT_EQ(a->isSeparator(), *e.text == '\0');
+        if (!a->isSeparator()) {
+            EXPECT_EQ(a->text(), QString::fromUtf8(e.text));
+        }
+        EXPECT_EQ(a->isEnabled(), e.enabled);
+        EXPECT_EQ(a->isCheckable(), e.checkable);
+        EXPECT_EQ(a->isChecked(), e.checked);
+    }
+    EXPECT_EQ(w->Ayudarpida1->shortcut(), QKeySequence(Qt::Key_F1));
+    // The format items are radio items.
+    w->BMP1->trigger();
+    EXPECT_TRUE(w->BMP1->isChecked());
+    EXPECT_FALSE(w->JPGFoto1->isChecked());
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Bmp);
+    w->Copiaralportapapeles1->trigger();
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Clipboard);
+    EXPECT_FALSE(w->BMP1->isChecked());
+}
+
+TEST_F(FrmMainTest, MenuOpensFromTheOptionsButtonAndAsContextMenu)
+{
+    w->btn_opciones->click();
+    EXPECT_TRUE(waitUntil([&] { return w->PopupMenu1->isVisible(); }));
+    w->PopupMenu1->hide();
+    settle();
+    const QPoint onStrip = w->mapToGlobal(QPoint(280, 40));
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(onStrip.x()), QString::number(onStrip.y()), "click", "3"}));
+    EXPECT_TRUE(waitUntil([&] { return w->PopupMenu1->isVisible(); }));
+    w->PopupMenu1->hide();
+}
+
+TEST_F(FrmMainTest, SizePresetsSetTheHoleAndKeepPlaceAndMode)
+{
+    const QPoint pos = w->pos();
+    struct Case {
+        QAction* item;
+        QSize window;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {w->N80x601, {88, 123}, "(80px por 60px)"},
+        {w->N94x94tamaoabatarMSN1, {104, 159}, "(96px por 96px)"},
+        {w->N160x1201, {168, 183}, "(160px por 120px)"},
+        {w->N320x2401, {328, 303}, "(320px por 240px)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.item->trigger();
+        EXPECT_EQ(w->size(), c.window);
+        EXPECT_EQ(w->pos(), pos);
+        EXPECT_TRUE(w->windowTitle().endsWith(QLatin1String(c.caption)));
+    }
+
+    // In full-screen mode the hole comes back but the mode and the plain caption stay.
+    Backdrop back(QColor(210, 0, 0));
+    back.setGeometry(w->geometry().adjusted(-30, -30, 30, 30));
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    w->raise();
+    w->btn_pantalla_completa->click();
+    w->N80x601->trigger();
+    settle(300);
+    EXPECT_TRUE(w->btn_pantalla_completa->isChecked());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan"));
+    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 80, 60));
+    EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(1, 100))), QColor(210, 0, 0));
+    EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(40, 90))), QColor(210, 0, 0));
+}
+
+TEST_F(FrmMainTest, SizeDialogResizesOnlyForPositiveSides)
+{
+    TFormTam* dialog = windows->FormTam;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tamaño"));
+    EXPECT_EQ(dialog->SpinAncho->value(), 0);
+    struct Case {
+        int w, h;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {0, 100, {358, 313}},
+        {200, -5, {358, 313}},
+        {200, 100, {208, 163}},
+        {1, 2, {9, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        w->resize(358, 313);
+        dialog->SpinAncho->setValue(c.w);
+        dialog->SpinAlto->setValue(c.h);
+        dialog->show();
+        dialog->BitBtn1->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(w->size(), c.expected);
+    }
+    // The fields keep their last values.
+    EXPECT_EQ(dialog->SpinAncho->value(), 1);
+}
+
+} // namespace
+} // namespace lv

@@ -1,0 +1,366 @@
+#include "dialogs/FrmOpciones.h"
+
+#include "GuiTestSupport.h"
+#include "app/AppPaths.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace lv;
+using lvtest::MessageBoxAnswerer;
+
+namespace {
+
+const QString kSection = QStringLiteral("General");
+const QString kKey = QStringLiteral("carpetaCapturas");
+
+QString storedFolder()
+{
+    return GetPrivateProfileString(kSection, kKey, QStringLiteral("<none>"), SettingsFilePath());
+}
+
+// Each test starts without a settings file and with the folder the main
+// window sets at start.
+class OptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile::remove(SettingsFilePath());
+        startFolder = dir.path() + "/capturas/";
+        sharedState().CapturesFolder = startFolder;
+        sharedState().CaptureCount = 0;
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        QFile::remove(SettingsFilePath());
+        lvtest::Settle(0);
+    }
+
+    TFrmOpciones& make()
+    {
+        dialog = std::make_unique<TFrmOpciones>(&mainWindow);
+        return *dialog;
+    }
+
+    QTemporaryDir dir;
+    QString startFolder;
+    QWidget mainWindow;
+    std::unique_ptr<TFrmOpciones> dialog;
+};
+
+} // namespace
+
+TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
+{
+    TFrmOpciones& d = make();
+    EXPECT_EQ(d.objectName(), "FrmOpciones");
+    EXPECT_EQ(d.windowTitle(), "Opciones");
+    EXPECT_EQ(d.size(), QSize(296, 270));
+    EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 249));
+
+    struct Expected {
+        const char* name;
+        QRect place;   // within the panel; an empty size fixes only the corner
+        QString text;
+    };
+    const Expected controls[] = {
+        {"Label1", {8, 8, 0, 0}, "Paleta de colores (para GIFs):"},
+        {"ComboPaleta", {8, 24, 108, 21}, "Optimizada"},
+        {"Label3", {8, 56, 0, 0}, "Calidad (para JPGs):"},
+        {"Label5", {8, 76, 0, 0}, "más compresión.."},
+        {"CompresionJPG", {89, 73, 121, 25}, ""},
+        {"Label4", {212, 78, 0, 0}, "..más calidad"},
+        {"Label2", {8, 105, 0, 0}, "Nombre de los archivos:"},
+        {"EditNombres", {8, 122, 187, 21}, "%d-%m-%a %h.%m.%s %n"},
+        {"SpeedButton1", {198, 122, 35, 21}, "ver..."},
+        {"Label6", {8, 157, 0, 0}, "Carpera para guardar las capturas:"},
+        {"carpetaCapturas", {8, 176, 187, 21}, startFolder},
+        {"SpeedButton2", {198, 176, 35, 21}, "..."},
+        {"BitBtn1", {96, 213, 81, 26}, "Aceptar"},
+    };
+    for (const Expected& e : controls) {
+        SCOPED_TRACE(e.name);
+        auto* widget = d.Panel1->findChild<QWidget*>(e.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), d.Panel1);
+        EXPECT_EQ(widget->geometry().topLeft(), e.place.topLeft());
+        if (!e.place.size().isEmpty()) {
+            EXPECT_EQ(widget->size(), e.place.size());
+        }
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            text = edit->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            text = combo->currentText();
+        EXPECT_EQ(text, e.text);
+    }
+
+    EXPECT_FALSE(d.ComboPaleta->isEditable());
+    const QStringList palettes{"Optimizada", "256 colores", "4 grises", "Monocromo"};
+    ASSERT_EQ(d.ComboPaleta->count(), palettes.size());
+    for (int i = 0; i < palettes.size(); ++i)
+        EXPECT_EQ(d.ComboPaleta->itemText(i), palettes[i]);
+    EXPECT_EQ(d.ComboPaleta->currentIndex(), 0);
+
+    EXPECT_EQ(d.CompresionJPG->orientation(), Qt::Horizontal);
+    EXPECT_EQ(d.CompresionJPG->minimum(), 1);
+    EXPECT_EQ(d.CompresionJPG->maximum(), 100);
+    EXPECT_EQ(d.CompresionJPG->value(), 80);
+    EXPECT_NE(d.CompresionJPG->tickPosition(), QSlider::NoTicks);
+    EXPECT_EQ(d.CompresionJPG->tickInterval(), 99);   // marks at the two ends only
+
+    EXPECT_EQ(d.EditNombres->toolTip(),
+        "%d = Dia\n%m = Mes\n%a = Año\n%h = Hora\n%m = Minuto\n%s = Segundo\n"
+        "%titulo = Título de la ventana activa\n%n = Número de captura\n\n"
+        "(Boton derecho para ver formatos predefinidos)");
+    EXPECT_EQ(d.SpeedButton1->toolTip(), "Ver como quedaria el nombre del archivo");
+    EXPECT_EQ(d.SpeedButton2->toolTip(), "Examinar...");
+    EXPECT_TRUE(d.BitBtn1->isDefault());
+}
+
+TEST_F(OptionsDialog, PresetMenuReplacesThePattern)
+{
+    TFrmOpciones& d = make();
+    EXPECT_EQ(d.EditNombres->contextMenuPolicy(), Qt::CustomContextMenu);
+    const QList<QAction*> items = d.PopupMenu1->actions();
+    const QStringList texts{"- Formatos predefinidos -", "%d-%m-%a %h.%m.%s (%titulo)", "%d-%m-%a %h.%m.%s %n",
+        "%d-%m-%a %n", "%titulo - %n", "%n"};
+    const QStringList names{"Formatospredefinidos1", "m1", "m2", "dman1", "m4", "m5"};
+    ASSERT_EQ(items.size(), texts.size());
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        EXPECT_EQ(items[i]->text(), texts[i]);
+        EXPECT_EQ(items[i]->objectName(), names[i]);
+        EXPECT_EQ(items[i]->isEnabled(), i != 0);
+        if (i != 0) {
+            d.EditNombres->setText("otro");
+            items[i]->trigger();
+            EXPECT_EQ(d.EditNombres->text(), texts[i]);
+        }
+    }
+
+    // A right click on the field opens the menu there.
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), d.EditNombres->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(d.EditNombres, &event);
+    lvtest::Settle(30);
+    const bool opened = d.PopupMenu1->isVisible();
+    d.PopupMenu1->close();
+    EXPECT_TRUE(opened);
+}
+
+// Before the first capture of a run the preview shows number 0.
+TEST_F(OptionsDialog, PreviewAtTheStartOfARun)
+{
+    TFrmOpciones& d = make();
+    struct Case {
+        QString pattern;
+        QString expected;   // empty: checked against today's date below
+    };
+    const Case cases[] = {
+        {"%titulo - %n", "Título de la ventana - 0"},
+        {"%n", "0"},
+        {"a<b>|c", "a b  c"},
+        {"%d-%m-%a %h.%m.%s %n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        d.EditNombres->setText(c.pattern);
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(d.SpeedButton1, Qt::LeftButton);
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].title, "Vista previa");
+        EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Information);
+        EXPECT_EQ(answerer.seen[0].owner, &d);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(answerer.seen[0].text, c.expected);
+            continue;
+        }
+        // Every %m is the month, also the one in the time part.
+        const QDate today = QDate::currentDate();
+        const QRegularExpression form(QStringLiteral("^(\\d+)-(\\d+)-(\\d{4}) (\\d+)\\.(\\d+)\\.(\\d+) 0$"));
+        const QRegularExpressionMatch m = form.match(answerer.seen[0].text);
+        ASSERT_TRUE(m.hasMatch()) << answerer.seen[0].text.toStdString();
+        EXPECT_EQ(m.captured(1), QString::number(today.day()));
+        EXPECT_EQ(m.captured(2), QString::number(today.month()));
+        EXPECT_EQ(m.captured(3), QString::number(today.year()));
+        EXPECT_EQ(m.captured(5), QString::number(today.month()));
+    }
+    sharedState().CaptureCount = 7;
+    d.EditNombres->setText("%n");
+    MessageBoxAnswerer answerer;
+    d.SpeedButton1Click();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, "7");
+}
+
+TEST_F(OptionsDialog, FolderFieldStartsFromTheSettingsFile)
+{
+    {
+        TFrmOpciones& d = make();
+        EXPECT_EQ(d.carpetaCapturas->text(), startFolder);   // no file: the current folder
+    }
+    ASSERT_TRUE(WritePrivateProfileString(kSection, kKey, "/guardado/aqui/", SettingsFilePath()));
+    TFrmOpciones& d = make();
+    EXPECT_EQ(d.carpetaCapturas->text(), "/guardado/aqui/");
+    EXPECT_EQ(sharedState().CapturesFolder, startFolder);   // reading the field changes nothing
+}
+
+TEST_F(OptionsDialog, InvalidFolderIsRefused)
+{
+    TFrmOpciones& d = make();
+    const QString file = dir.filePath("a.jpg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString cases[] = {
+        QString(),                       // a place with no file-system path
+        dir.filePath("no-existe"),
+        file,                            // a file, not a folder
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        MessageBoxAnswerer answerer;
+        d.UseChosenFolder(path);
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, "Carpeta no válida");
+        EXPECT_EQ(answerer.seen[0].title, "Error");
+        EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.seen[0].owner, &d);
+        EXPECT_EQ(sharedState().CapturesFolder, startFolder);
+        EXPECT_EQ(d.carpetaCapturas->text(), startFolder);
+        EXPECT_FALSE(QFile::exists(SettingsFilePath()));
+    }
+}
+
+TEST_F(OptionsDialog, ChosenFolderIsUsedAndStoredAtOnce)
+{
+    TFrmOpciones& d = make();
+    const QString chosen = dir.filePath("nueva carpeta");
+    ASSERT_TRUE(QDir().mkdir(chosen));
+    MessageBoxAnswerer answerer;
+    d.UseChosenFolder(chosen);
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_EQ(sharedState().CapturesFolder, chosen + "/");
+    EXPECT_EQ(d.carpetaCapturas->text(), chosen + "/");
+    EXPECT_EQ(storedFolder(), chosen + "/");
+}
+
+// The whole button through Qt's own folder browser: it opens at home the
+// first time and at the folder chosen last time afterwards.
+TEST_F(OptionsDialog, BrowseButtonDrivesTheFolderBrowser)
+{
+    TFrmOpciones& d = make();
+    d.show();
+    const QString first = dir.filePath("primera");
+    const QString second = dir.filePath("segunda");
+    ASSERT_TRUE(QDir().mkdir(first));
+    ASSERT_TRUE(QDir().mkdir(second));
+
+    struct Step {
+        QString choose;        // empty: cancel
+        QString opensAt;
+        QString folderAfter;
+    };
+    const Step steps[] = {
+        {first, QDir::homePath(), first + "/"},
+        {QString(), first, first + "/"},
+        {second, first, second + "/"},
+        {QString(), second, second + "/"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.choose.toStdString());
+        QString openedAt;
+        bool sawBrowser = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* browser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!browser || !browser->isVisible())
+                return;
+            poll.stop();
+            sawBrowser = true;
+            openedAt = browser->directory().absolutePath();
+            EXPECT_EQ(browser->fileMode(), QFileDialog::Directory);
+            if (s.choose.isEmpty()) {
+                browser->reject();
+            } else {
+                browser->setDirectory(s.choose);
+                static_cast<QDialog*>(browser)->accept();
+            }
+        });
+        poll.start(10);
+        MessageBoxAnswerer answerer;
+        QTest::mouseClick(d.SpeedButton2, Qt::LeftButton);
+        EXPECT_TRUE(sawBrowser);
+        EXPECT_TRUE(answerer.seen.empty());
+        EXPECT_EQ(QDir(openedAt), QDir(s.opensAt));
+        EXPECT_EQ(sharedState().CapturesFolder, s.folderAfter);
+        EXPECT_EQ(storedFolder(), s.folderAfter);
+    }
+}
+
+// The folder field only shows the folder: what is typed there is never read.
+TEST_F(OptionsDialog, TypingIntoTheFolderFieldChangesNothing)
+{
+    TFrmOpciones& d = make();
+    lvtest::WhenModal(&d, [&] {
+        d.carpetaCapturas->clear();
+        QTest::keyClicks(d.carpetaCapturas, dir.path());
+        QTest::keyClick(d.carpetaCapturas, Qt::Key_Return);   // Enter closes like "Aceptar"
+    });
+    d.exec();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.carpetaCapturas->text(), dir.path());
+    EXPECT_EQ(sharedState().CapturesFolder, startFolder);
+    EXPECT_FALSE(QFile::exists(SettingsFilePath()));
+}
+
+// Palette, quality and pattern live in the controls: a new dialog (a new run)
+// starts from the defaults, while the chosen folder comes back.
+TEST_F(OptionsDialog, OnlyTheFolderOutlivesARun)
+{
+    const QString chosen = dir.filePath("guardada");
+    ASSERT_TRUE(QDir().mkdir(chosen));
+    {
+        TFrmOpciones& d = make();
+        d.ComboPaleta->setCurrentIndex(3);
+        d.CompresionJPG->setValue(1);
+        d.EditNombres->setText("%n");
+        d.UseChosenFolder(chosen);
+    }
+    sharedState().CapturesFolder = startFolder;
+    TFrmOpciones& d = make();
+    EXPECT_EQ(d.ComboPaleta->currentIndex(), 0);
+    EXPECT_EQ(d.CompresionJPG->value(), 80);
+    EXPECT_EQ(d.EditNombres->text(), "%d-%m-%a %h.%m.%s %n");
+    EXPECT_EQ(d.carpetaCapturas->text(), chosen + "/");
+}

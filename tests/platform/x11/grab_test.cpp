@@ -1,0 +1,199 @@
+#include "platform/x11/ScreenGrab.h"
+
+#include "TestSupport.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using lv::Bitmap;
+using lv::PixelFormat;
+
+// Eight colours that every true-colour depth holds exactly.
+constexpr QRgb kColours[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 255, 0),
+    qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 255)};
+
+// Asymmetric in x and y; neighbours in a row differ, red stands beside blue.
+QRgb patternAt(int x, int y)
+{
+    return kColours[(x * 7 + y * 3 + x * y / 5) % 8];
+}
+
+// An override-redirect window showing the pattern, placed exactly where we say.
+class PatternWindow : public QRasterWindow {
+public:
+    explicit PatternWindow(const QRect& rect)
+    {
+        setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(rect);
+        image_ = QImage(rect.size(), QImage::Format_RGB32);
+        for (int y = 0; y < rect.height(); ++y)
+            for (int x = 0; x < rect.width(); ++x)
+                image_.setPixel(x, y, patternAt(x, y));
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// The colour of a pixel of a captured bitmap, read by the book of each format.
+QRgb pixelOf(const Bitmap& b, int x, int y)
+{
+    const std::uint8_t* row = b.row(y);
+    switch (b.pixelFormat()) {
+    case PixelFormat::Bits32:
+        return qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    case PixelFormat::Bits16: {
+        const unsigned v = row[2 * x] | (row[2 * x + 1] << 8);
+        return qRgb(int((v >> 11) * 255 / 31), int(((v >> 5) & 63) * 255 / 63), int((v & 31) * 255 / 31));
+    }
+    default:
+        ADD_FAILURE() << "unexpected format";
+        return 0;
+    }
+}
+
+// Counts pixels of `grab` (taken of `where`) that differ from the pattern at `origin`.
+int patternMismatches(const Bitmap& grab, const QRect& where, const QPoint& origin)
+{
+    int bad = 0;
+    for (int y = 0; y < where.height(); ++y)
+        for (int x = 0; x < where.width(); ++x)
+            if (pixelOf(grab, x, y) != patternAt(where.x() + x - origin.x(), where.y() + y - origin.y()))
+                ++bad;
+    return bad;
+}
+
+// Grabs `rect` until it shows the pattern window at `window` (painting takes a moment).
+Bitmap grabPattern(const QRect& window, const QRect& rect)
+{
+    Bitmap grab;
+    lv::test::waitUntil([&] {
+        grab = lv::grabScreen(rect);
+        return patternMismatches(grab, rect & window, window.topLeft()) == 0;
+    });
+    return grab;
+}
+
+void expectPatternGrab(PixelFormat expected)
+{
+    const QRect where(101, 57, 37, 23);
+    PatternWindow window(where);
+    const Bitmap grab = grabPattern(where, where);
+    EXPECT_EQ(grab.pixelFormat(), expected);
+    EXPECT_TRUE(grab.isDeviceDependent());
+    ASSERT_EQ(grab.width(), 37);
+    ASSERT_EQ(grab.height(), 23);
+    EXPECT_EQ(patternMismatches(grab, where, where.topLeft()), 0);
+    if (expected == PixelFormat::Bits32) {
+        for (int y = 0; y < grab.height(); ++y)
+            for (int x = 0; x < grab.width(); ++x)
+                ASSERT_EQ(grab.row(y)[4 * x + 3], 0) << "unused byte at " << x << "," << y;
+    }
+    if (expected == PixelFormat::Bits16) {
+        // The display's own words: red f800, blue 001f.
+        for (int x = 0; x < grab.width(); ++x) {
+            const unsigned word = grab.row(0)[2 * x] | (grab.row(0)[2 * x + 1] << 8);
+            if (patternAt(x, 0) == qRgb(255, 0, 0)) {
+                EXPECT_EQ(word, 0xF800u);
+            }
+            if (patternAt(x, 0) == qRgb(0, 0, 255)) {
+                EXPECT_EQ(word, 0x001Fu);
+            }
+        }
+    }
+}
+
+TEST(ScreenGrab, CopiesThePixelsOfAWindowExactly)
+{
+    expectPatternGrab(PixelFormat::Bits32);
+}
+
+TEST(Depth16ScreenGrab, KeepsTheDisplaysFiveSixFivePixels)
+{
+    expectPatternGrab(PixelFormat::Bits16);
+}
+
+bool isWhite(const Bitmap& b, int x, int y)
+{
+    const std::uint8_t* p = b.row(y) + 4 * x;
+    return p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF;
+}
+
+// Off-screen parts stay white; the on-screen part is what the screen shows there.
+TEST(ScreenGrab, PartsOffTheScreenStayWhite)
+{
+    const QRect screen = lv::screenRect();
+    const QRect topLeft(0, 0, 37, 23);
+    const QRect bottomRight(screen.right() - 36, screen.bottom() - 22, 37, 23);
+    PatternWindow a(topLeft);
+    PatternWindow b(bottomRight);
+    grabPattern(topLeft, topLeft);
+    grabPattern(bottomRight, bottomRight);
+
+    struct Case {
+        QRect rect;
+        QRect window;
+    };
+    const Case cases[] = {
+        {QRect(-5, -4, 21, 11), topLeft},
+        {QRect(-40, 3, 45, 7), topLeft},
+        {QRect(screen.right() - 10, screen.bottom() - 6, 31, 19), bottomRight},
+        {QRect(-60, -60, 15, 9), topLeft},
+        {QRect(screen.width() + 3, 10, 9, 9), bottomRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.rect));
+        const Bitmap grab = lv::grabScreen(c.rect);
+        ASSERT_EQ(grab.width(), c.rect.width());
+        ASSERT_EQ(grab.height(), c.rect.height());
+        EXPECT_EQ(grab.pixelFormat(), PixelFormat::Bits32);
+        int wrong = 0;
+        for (int y = 0; y < grab.height(); ++y) {
+            for (int x = 0; x < grab.width(); ++x) {
+                const QPoint root = c.rect.topLeft() + QPoint(x, y);
+                if (!screen.contains(root))
+                    wrong += isWhite(grab, x, y) ? 0 : 1;
+                else if (pixelOf(grab, x, y) != patternAt(root.x() - c.window.x(), root.y() - c.window.y()))
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
+{
+    for (const QRect& r : {QRect(), QRect(10, 10, 0, 5), QRect(10, 10, 5, 0), QRect(QPoint(20, 20), QPoint(10, 10))}) {
+        const Bitmap grab = lv::grabScreen(r);
+        EXPECT_TRUE(grab.empty()) << testing::PrintToString(r);
+        EXPECT_EQ(grab.byteSize(), 0u);
+    }
+}
+
+TEST(ScreenGrab, ScreenRectIsTheWholeRoot)
+{
+    EXPECT_EQ(lv::screenRect(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(lv::screenRect().topLeft(), QPoint(0, 0));
+    const Bitmap whole = lv::grabScreen(lv::screenRect());
+    EXPECT_EQ(whole.width(), lv::screenRect().width());
+    EXPECT_EQ(whole.height(), lv::screenRect().height());
+}
+
+} // namespace
