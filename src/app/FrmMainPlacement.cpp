@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace lv {
 
@@ -40,6 +41,35 @@ void waitHoldingInput(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The X window the widget has now. After a change of the stay-on-top flag
+// QWidget::winId() goes on answering the destroyed window's id for a while;
+// the QWindow has the new one.
+unsigned long nativeWindowId(const QWidget& widget)
+{
+    const QWindow* window = widget.windowHandle();
+    return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
+}
+
+// Where the server has the window. Qt's own idea (pos()) can go stale under a
+// window manager: a modal message box, for one, may leave it at 0,0 while the
+// window has not moved.
+QPoint serverTopLeft(const QWidget& widget)
+{
+    const QRect r = windowOuterRect(nativeWindowId(widget));
+    return r.isEmpty() ? widget.pos() : r.topLeft();
+}
+
+// Moves the window to `to` on the server, also when Qt believes it is there already.
+void placeAt(QWidget& widget, const QPoint& to)
+{
+    const QPoint here = serverTopLeft(widget);
+    if (here == to && widget.pos() == to)
+        return;
+    if (widget.pos() == to)
+        widget.move(here); // put Qt's idea right, or the move below is not sent
+    widget.move(to);
+}
+
 } // namespace
 
 void TFrmMain::connectPlacementAids()
@@ -55,8 +85,11 @@ void TFrmMain::btn_on_topClick()
 {
     // Changing the stay-on-top flag makes Qt hide the window and give it a new
     // native window, which has neither our shape nor the map state of the old one.
+    // It also forgets where the window was.
     const bool wasVisible = isVisible();
+    const QRect place(serverTopLeft(*this), size());
     setWindowFlag(Qt::WindowStaysOnTopHint, btn_on_top->isChecked());
+    setGeometry(place);
     if (wasVisible && !isVisible())
         show();
     reapplyCaptureMode();
@@ -87,7 +120,7 @@ void TFrmMain::Mantenerposicin1Click()
 
     // Nothing active at all (a click on the bare desktop) picks no window either.
     const unsigned long picked = foregroundWindow().window;
-    if (picked == 0 || picked == static_cast<unsigned long>(winId())) {
+    if (picked == 0 || picked == nativeWindowId(*this)) {
         showMessage(MessageIcon::Error, QStringLiteral("Lentevisor"),
             QStringLiteral("No se detectó la selección de otra ventana"));
         Mantenerposicin1->setChecked(false);
@@ -107,8 +140,9 @@ void TFrmMain::Mantenerposicin1Click()
 
     // The distances as they are once the user has closed the message.
     const QRect target = windowOuterRect(state.FollowTarget);
-    state.FollowOffsetTop = target.top() - y();
-    state.FollowOffsetRight = rightEdge(target) - x();
+    const QPoint here = serverTopLeft(*this);
+    state.FollowOffsetTop = target.top() - here.y();
+    state.FollowOffsetRight = rightEdge(target) - here.x();
     TimerPos->start();
 }
 
@@ -117,9 +151,7 @@ void TFrmMain::TimerPosTimer()
     const TSharedState& state = sharedState();
     const QRect target = windowOuterRect(state.FollowTarget);
     if (!target.isEmpty() && isWindowShown(state.FollowTarget)) {
-        const QPoint to(rightEdge(target) - state.FollowOffsetRight, target.top() - state.FollowOffsetTop);
-        if (pos() != to)
-            move(to);
+        placeAt(*this, QPoint(rightEdge(target) - state.FollowOffsetRight, target.top() - state.FollowOffsetTop));
         return;
     }
 
@@ -137,7 +169,7 @@ void TFrmMain::moveBottomRightToScreenCentre()
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    move(area.x() + area.width() / 2 - width(), area.y() + area.height() / 2 - height());
+    placeAt(*this, QPoint(area.x() + area.width() / 2 - width(), area.y() + area.height() / 2 - height()));
 }
 
 } // namespace lv

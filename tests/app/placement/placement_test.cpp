@@ -3,12 +3,12 @@
 // xdotool; positions are read back from the server with xwininfo. Message
 // boxes are closed by a timer that writes down what they said.
 #include "GuiTestSupport.h"
+#include "OtherClient.h"
 
 #include "app/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/PrivateProfile.h"
 #include "app/SharedState.h"
-#include "platform/x11/GlobalHotKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ const QString kFollowingText = QStringLiteral(
 QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(program, args);
     if (!p.waitForFinished(5000)) {
         p.kill();
@@ -81,10 +83,17 @@ std::optional<QRect> clientRect(unsigned long window)
     return QRect(*x, *y, *w, *h);
 }
 
-bool isStayOnTop(WId window)
+bool isStayOnTop(unsigned long window)
 {
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
         .contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+}
+
+// The X window a widget has now. QWidget::winId() keeps answering the old id
+// for a while after Qt has re-created the native window; its QWindow knows.
+unsigned long nativeId(const QWidget* widget)
+{
+    return widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId();
 }
 
 QColor screenPixel(const QPoint& at)
@@ -222,7 +231,7 @@ protected:
     // Where the server has our window.
     QPoint mainOnServer() const
     {
-        const std::optional<QRect> r = clientRect(w->winId());
+        const std::optional<QRect> r = clientRect(nativeId(w));
         return r ? r->topLeft() : QPoint(-100000, -100000);
     }
 
@@ -251,7 +260,7 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
     EXPECT_TRUE(w->Mantenerposicin1->isChecked());
     // Following puts the window on top, and the window does not jump.
     EXPECT_TRUE(w->btn_on_top->isChecked());
-    EXPECT_TRUE(waitUntil([&] { return isStayOnTop(w->winId()); }));
+    EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)); }));
     EXPECT_FALSE(w->Siemprearriba1->isChecked());
     settle(200);
     EXPECT_EQ(mainOnServer(), start);
@@ -406,6 +415,7 @@ TEST_F(PlacementTest, ToggleAndMenuItemKeepTheirOwnMarks)
         SCOPED_TRACE(s.what);
         if (!s.mode->isChecked())
             s.mode->click();
+        const QPoint at = mainOnServer();
         if (s.viaMenu)
             w->Siemprearriba1->trigger();
         else
@@ -413,7 +423,11 @@ TEST_F(PlacementTest, ToggleAndMenuItemKeepTheirOwnMarks)
         EXPECT_EQ(w->btn_on_top->isChecked(), s.onTop);
         EXPECT_EQ(w->Siemprearriba1->isChecked(), s.mark);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(waitUntil([&] { return isStayOnTop(w->winId()) == s.onTop; }));
+        EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)) == s.onTop; }));
+        // The new native window is where the old one was.
+        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == at; }))
+            << "at " << mainOnServer().x() << "," << mainOnServer().y() << ", was " << at.x() << "," << at.y();
+        EXPECT_EQ(w->size(), QSize(358, 313));
         EXPECT_TRUE(s.mode->isChecked());
     }
     EXPECT_TRUE(closer.seen.empty());
@@ -457,9 +471,8 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
         }
     }
 
-    // A second program cannot have the key: we hold it still.
-    GlobalHotKey other;
-    EXPECT_FALSE(other.grab());
+    // Another program cannot have the key: we hold it still.
+    EXPECT_FALSE(test::otherClientCanGrabCtrlF12());
 
     // And Ctrl+F12 still captures.
     w->Copiaralportapapeles1->trigger();
