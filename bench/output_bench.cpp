@@ -25,7 +25,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// Something like a desktop: flat panels, gradients, and text-like speckle.
+// Something like a desktop: flat panels, gradients, and text-like dots.
 const lv::Bitmap& capture()
 {
     static const lv::Bitmap bitmap = [] {

@@ -71,7 +71,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     // Runs while the window follows another one; driven by the placement aids.
     TimerPos = new QTimer(this);
     TimerPos->setObjectName(QStringLiteral("TimerPos"));
-    TimerPos->setInterval(1);
+    connectPlacementAids();
 
     // FormCreate: the hot key first, then the shared state.
     if (!grabHotKey()) {

@@ -117,6 +117,11 @@ public slots:
     void Acercade1Click();
     void ayudaRapida();
     void TimerINITimer();
+    // Placement aids: always on top and following another window.
+    void btn_on_topClick();
+    void Siemprearriba1Click();
+    void Mantenerposicin1Click();
+    void TimerPosTimer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -140,6 +145,8 @@ private:
     void FormActivate();
     void FormCloseQuery();
     void onHotKey(int id);
+    void connectPlacementAids();
+    void moveBottomRightToScreenCentre();
 
     // Window dragging: the window manager's move or resize when there is one,
     // our own otherwise.

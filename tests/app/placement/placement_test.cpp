@@ -1,0 +1,488 @@
+// Always on top and following another window, on a private X server with
+// openbox. The followed window is a real xlogo moved and resized with
+// xdotool; positions are read back from the server with xwininfo. Message
+// boxes are closed by a timer that writes down what they said.
+#include "GuiTestSupport.h"
+#include "OtherClient.h"
+
+#include "app/AppPaths.h"
+#include "app/AppWindows.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lv {
+namespace {
+
+using test::settle;
+using test::waitUntil;
+
+const QString kPickText = QStringLiteral(
+    "Después de aceptar este mensaje cliquea sobre la ventana con la que quieras mantener una posición relativa y "
+    "espera 3 segundos.");
+const QString kFollowingText = QStringLiteral(
+    "Seguimiento de ventana activado con éxito! Ahora Lentevisor mantendrá la posición con la ventana "
+    "seleccionada. Puedes desactivarlo volviendo a seleccionar la misma opción.");
+
+// ---- talking to the X server from outside ----
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// A window's client area as the server has it: position on the root and size.
+std::optional<QRect> clientRect(unsigned long window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    auto field = [&info](const char* name) -> std::optional<int> {
+        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        const QRegularExpressionMatch m = re.match(info);
+        if (!m.hasMatch())
+            return std::nullopt;
+        return m.captured(1).toInt();
+    };
+    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
+    const auto w = field("Width"), h = field("Height");
+    if (!x || !y || !w || !h)
+        return std::nullopt;
+    return QRect(*x, *y, *w, *h);
+}
+
+bool isStayOnTop(unsigned long window)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
+        .contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+}
+
+// The X window a widget has now. QWidget::winId() keeps answering the old id
+// for a while after Qt has re-created the native window; its QWindow knows.
+unsigned long nativeId(const QWidget* widget)
+{
+    return widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId();
+}
+
+QColor screenPixel(const QPoint& at)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// ---- fixtures ----
+
+// The program to follow: an xlogo window with a frame from openbox.
+class XLogo {
+public:
+    XLogo()
+    {
+        process_.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x150+700+450")});
+        process_.waitForStarted(5000);
+        waitUntil(
+            [this] {
+                const QString ids = run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                        QStringLiteral("xlogo")});
+                window_ = ids.split(QLatin1Char('\n')).value(0).toULong();
+                return window_ != 0;
+            },
+            5000);
+        settle(200); // openbox frames it
+    }
+    ~XLogo() { kill(); }
+    XLogo(const XLogo&) = delete;
+    XLogo& operator=(const XLogo&) = delete;
+
+    unsigned long window() const { return window_; }
+    QString id() const { return QString::number(window_); }
+    void kill()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    unsigned long window_ = 0;
+};
+
+struct SeenMessage {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// Closes every message box the program opens and keeps what it said.
+class MessageCloser {
+public:
+    MessageCloser()
+    {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (onMessage)
+                onMessage(seen.back());
+            box->done(QMessageBox::Ok);
+        });
+        timer_.start();
+    }
+
+    std::vector<SeenMessage> seen;
+    std::function<void(const SeenMessage&)> onMessage;
+
+private:
+    QTimer timer_;
+};
+
+// A plain window managed by openbox, to see through the hole.
+class Backdrop : public QWidget {
+public:
+    explicit Backdrop(QColor color) : QWidget(nullptr, Qt::FramelessWindowHint), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
+class PlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = SettingsFilePath();
+        QFile::remove(ini);
+        // Not a first run: the quick help would come up.
+        WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("FirstRun"), QStringLiteral("0"), ini);
+        sharedState().FollowTarget = 0;
+        windows = std::make_unique<TAppWindows>();
+        w = &windows->FrmMain;
+        w->move(100, 100);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
+        settle();
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        QFile::remove(ini);
+    }
+
+    // Chooses "Seguir posición con otra ventana" and, once its first message
+    // is closed, clicks the middle of `target` (unless it is null). Returns
+    // when the handler has finished, as the item's click does.
+    void chooseFollow(const XLogo* target)
+    {
+        closer.onMessage = [target](const SeenMessage& m) {
+            if (target == nullptr || m.text != kPickText)
+                return;
+            const unsigned long window = target->window();
+            QTimer::singleShot(300, [window] {
+                const std::optional<QRect> r = clientRect(window);
+                if (!r)
+                    return;
+                const QPoint c = r->center();
+                xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+            });
+        };
+        w->Mantenerposicin1->trigger();
+        closer.onMessage = nullptr;
+    }
+
+    // Where the server has our window.
+    QPoint mainOnServer() const
+    {
+        const std::optional<QRect> r = clientRect(nativeId(w));
+        return r ? r->topLeft() : QPoint(-100000, -100000);
+    }
+
+    QString ini;
+    std::unique_ptr<TAppWindows> windows;
+    TFrmMain* w = nullptr;
+    MessageCloser closer;
+};
+
+TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
+{
+    XLogo logo;
+    ASSERT_NE(logo.window(), 0u);
+    const QPoint start = mainOnServer();
+    chooseFollow(&logo);
+
+    ASSERT_EQ(closer.seen.size(), 2u);
+    EXPECT_EQ(closer.seen[0].title, QStringLiteral("Seleccionar ventana"));
+    EXPECT_EQ(closer.seen[0].text, kPickText);
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(closer.seen[1].title, QStringLiteral("Seleccionar ventana"));
+    EXPECT_EQ(closer.seen[1].text, kFollowingText);
+    EXPECT_EQ(closer.seen[1].icon, QMessageBox::Information);
+    ASSERT_TRUE(w->TimerPos->isActive());
+    EXPECT_EQ(sharedState().FollowTarget, logo.window());
+    EXPECT_TRUE(w->Mantenerposicin1->isChecked());
+    // Following puts the window on top, and the window does not jump.
+    EXPECT_TRUE(w->btn_on_top->isChecked());
+    EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)); }));
+    EXPECT_FALSE(w->Siemprearriba1->isChecked());
+    settle(200);
+    EXPECT_EQ(mainOnServer(), start);
+
+    struct Step {
+        const char* what;
+        QStringList command;
+    };
+    const Step steps[] = {
+        {"move", {"windowmove", logo.id(), "800", "600"}},
+        {"widen", {"windowsize", logo.id(), "260", "150"}},
+        {"narrow", {"windowsize", logo.id(), "150", "150"}},
+        {"move left and up", {"windowmove", logo.id(), "650", "420"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::optional<QRect> before = clientRect(logo.window());
+        ASSERT_TRUE(before);
+        const QPoint mainBefore = mainOnServer();
+        ASSERT_TRUE(xdotool(step.command));
+        ASSERT_TRUE(waitUntil([&] { return clientRect(logo.window()) != before; }));
+        const QRect after = *clientRect(logo.window());
+        // Same distance to the target's top edge and to its right edge.
+        const QPoint expected =
+            mainBefore + QPoint(after.right() - before->right(), after.top() - before->top());
+        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == expected; }, 3000))
+            << "main at " << mainOnServer().x() << "," << mainOnServer().y() << ", expected " << expected.x() << ","
+            << expected.y();
+    }
+
+    // A minimized window still counts: following goes on, nothing is said.
+    const QPoint beforeMinimize = mainOnServer();
+    ASSERT_TRUE(xdotool({"windowminimize", logo.id()}));
+    settle(500);
+    EXPECT_TRUE(w->TimerPos->isActive());
+    EXPECT_EQ(closer.seen.size(), 2u);
+    EXPECT_EQ(mainOnServer(), beforeMinimize);
+
+    // Choosing the item again stops following; the window stays where it is.
+    w->Mantenerposicin1->trigger();
+    EXPECT_FALSE(w->TimerPos->isActive());
+    EXPECT_FALSE(w->Mantenerposicin1->isChecked());
+    EXPECT_EQ(closer.seen.size(), 2u);
+    EXPECT_TRUE(w->btn_on_top->isChecked());
+}
+
+TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
+{
+    struct Case {
+        const char* what;
+        std::function<void(XLogo&)> end;
+    };
+    const Case cases[] = {
+        {"closed", [](XLogo& logo) { logo.kill(); }},
+        {"unmapped", [](XLogo& logo) { xdotool({"windowunmap", logo.id()}); }},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint centreCorner(screen.width() / 2 - w->width(), screen.height() / 2 - w->height());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closer.seen.clear();
+        w->move(100, 100);
+        XLogo logo;
+        ASSERT_NE(logo.window(), 0u);
+        chooseFollow(&logo);
+        ASSERT_TRUE(w->TimerPos->isActive());
+        ASSERT_EQ(closer.seen.size(), 2u);
+
+        c.end(logo);
+        ASSERT_TRUE(waitUntil([&] { return closer.seen.size() == 3; }, 5000));
+        EXPECT_FALSE(w->TimerPos->isActive());
+        EXPECT_EQ(closer.seen[2].title, QStringLiteral("Seguir posición con otra ventana fue desactivado"));
+        EXPECT_EQ(closer.seen[2].text, QStringLiteral("La ventana seleccionada ya no está visible"));
+        EXPECT_EQ(closer.seen[2].icon, QMessageBox::Warning);
+        EXPECT_TRUE(waitUntil([&] { return !w->Mantenerposicin1->isChecked(); }));
+        // The bottom-right corner is at the centre of the screen.
+        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == centreCorner; }));
+        // Always on top stays.
+        EXPECT_TRUE(w->btn_on_top->isChecked());
+        settle(100);
+        EXPECT_EQ(closer.seen.size(), 3u);
+    }
+}
+
+TEST_F(PlacementTest, NoOtherWindowPickedIsAnError)
+{
+    XLogo bystander; // there, but not clicked
+    ASSERT_NE(bystander.window(), 0u);
+    w->raise();
+    w->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return w->isActiveWindow(); }));
+    const QPoint start = mainOnServer();
+    chooseFollow(nullptr);
+
+    ASSERT_EQ(closer.seen.size(), 2u);
+    EXPECT_EQ(closer.seen[0].text, kPickText);
+    EXPECT_EQ(closer.seen[1].title, QStringLiteral("Lentevisor"));
+    EXPECT_EQ(closer.seen[1].text, QStringLiteral("No se detectó la selección de otra ventana"));
+    EXPECT_EQ(closer.seen[1].icon, QMessageBox::Critical);
+    EXPECT_FALSE(w->TimerPos->isActive());
+    EXPECT_FALSE(w->Mantenerposicin1->isChecked());
+    EXPECT_FALSE(w->btn_on_top->isChecked());
+    EXPECT_EQ(sharedState().FollowTarget, 0u);
+    EXPECT_EQ(mainOnServer(), start);
+}
+
+TEST_F(PlacementTest, InFullScreenModeFollowingShowsNoMarkAndStoppingLeavesOne)
+{
+    w->btn_pantalla_completa->click();
+    ASSERT_FALSE(w->btn_on_top->isChecked());
+    XLogo logo;
+    ASSERT_NE(logo.window(), 0u);
+    chooseFollow(&logo);
+
+    ASSERT_EQ(closer.seen.size(), 2u);
+    EXPECT_EQ(closer.seen[1].text, kFollowingText);
+    EXPECT_TRUE(w->TimerPos->isActive());
+    EXPECT_TRUE(w->btn_on_top->isChecked());
+    // Putting the window on top re-ran the full-screen button, which took the mark away.
+    EXPECT_FALSE(w->Mantenerposicin1->isChecked());
+    EXPECT_TRUE(w->btn_pantalla_completa->isChecked());
+
+    w->Mantenerposicin1->trigger();
+    EXPECT_FALSE(w->TimerPos->isActive());
+    EXPECT_TRUE(w->Mantenerposicin1->isChecked());
+}
+
+TEST_F(PlacementTest, ToggleAndMenuItemKeepTheirOwnMarks)
+{
+    struct Step {
+        const char* what;
+        QToolButton* mode;
+        bool viaMenu;
+        bool onTop;
+        bool mark;
+    };
+    // The toggle never touches the menu's mark, except that re-running the
+    // full-screen button clears it; the menu item sets it to the toggle's state.
+    const Step steps[] = {
+        {"toggle down", w->btn_marco, false, true, false},
+        {"toggle up", w->btn_marco, false, false, false},
+        {"menu on", w->btn_marco, true, true, true},
+        {"menu off", w->btn_marco, true, false, false},
+        {"menu on again", w->btn_marco, true, true, true},
+        {"toggle up keeps the mark", w->btn_marco, false, false, true},
+        {"full screen: menu on", w->btn_pantalla_completa, true, true, true},
+        {"full screen: toggle up clears the mark", w->btn_pantalla_completa, false, false, false},
+        {"active window: menu on", w->btn_ventana, true, true, true},
+        {"active window: toggle up keeps the mark", w->btn_ventana, false, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.mode->isChecked())
+            s.mode->click();
+        const QPoint at = mainOnServer();
+        if (s.viaMenu)
+            w->Siemprearriba1->trigger();
+        else
+            w->btn_on_top->click();
+        EXPECT_EQ(w->btn_on_top->isChecked(), s.onTop);
+        EXPECT_EQ(w->Siemprearriba1->isChecked(), s.mark);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)) == s.onTop; }));
+        // The new native window is where the old one was.
+        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == at; }))
+            << "at " << mainOnServer().x() << "," << mainOnServer().y() << ", was " << at.x() << "," << at.y();
+        EXPECT_EQ(w->size(), QSize(358, 313));
+        EXPECT_TRUE(s.mode->isChecked());
+    }
+    EXPECT_TRUE(closer.seen.empty());
+}
+
+TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
+{
+    Backdrop back(QColor(0, 190, 0));
+    back.setGeometry(w->geometry().adjusted(-40, -40, 40, 40));
+    back.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
+    settle(200);
+
+    const QRect hole = sharedState().FrameHole;
+    struct Case {
+        const char* what;
+        QToolButton* mode;
+        QPoint seeThrough; // window coordinates where the backdrop must show
+        QPoint covered;    // and where our window must
+    };
+    const Case cases[] = {
+        {"frame", w->btn_marco, hole.center(), {300, 40}},
+        {"full screen", w->btn_pantalla_completa, {180, 150}, {300, 40}},
+        {"frame again", w->btn_marco, hole.center() + QPoint(0, 60), {1, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.mode->click();
+        for (bool down : {true, false}) {
+            SCOPED_TRACE(down ? "on top" : "normal");
+            w->btn_on_top->click();
+            ASSERT_EQ(w->btn_on_top->isChecked(), down);
+            if (!down)
+                w->raise(); // in the normal layer the backdrop may be above us
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            const QPoint through = w->mapToGlobal(c.seeThrough);
+            const QPoint covered = w->mapToGlobal(c.covered);
+            EXPECT_TRUE(waitUntil([&] {
+                return screenPixel(through) == QColor(0, 190, 0) && screenPixel(covered) != QColor(0, 190, 0);
+            }));
+        }
+    }
+
+    // Another program cannot have the key: we hold it still.
+    EXPECT_FALSE(test::otherClientCanGrabCtrlF12());
+
+    // And Ctrl+F12 still captures.
+    w->Copiaralportapapeles1->trigger();
+    w->Consonido1->setChecked(false);
+    const int count = sharedState().CaptureCount;
+    ASSERT_TRUE(xdotool({"key", "ctrl+F12"}));
+    EXPECT_TRUE(waitUntil([&] { return sharedState().CaptureCount == count + 1 && !closer.seen.empty(); }, 10000));
+    ASSERT_FALSE(closer.seen.empty());
+    EXPECT_EQ(closer.seen.back().title, QStringLiteral("Captura realizada"));
+}
+
+} // namespace
+} // namespace lv
