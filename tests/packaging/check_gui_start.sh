@@ -30,6 +30,12 @@ if [ "${1:-}" = --inner ]; then
       wait "$pid"; fail "the installed lentevisor exited ($?) before showing a window"
     fi
     sed 's/^/  stderr: /' "$home/stderr.log" >&2
+  else
+    # Docks and task bars tie the window to its launcher through the WM class.
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/lentevisor.desktop")
+    class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+    [ -n "$wanted" ] && [ "$class" = "$wanted" ] \
+      || fail "window class '$class' does not match the desktop entry's StartupWMClass '$wanted'"
   fi
   # Close like a user: Alt+F4 on whatever is in front (a first-run help box
   # first, then the main window), a few times; SIGTERM and SIGKILL as last resorts.
