@@ -51,6 +51,10 @@ if [ "${1:-}" = --inner ]; then
     kill -KILL "$pid" 2>/dev/null
   fi
   wait "$pid" 2>/dev/null
+  # An installed copy keeps its settings in the user's config folder, never beside itself.
+  [ -e "$prefix/bin/Lentevisor.ini" ] && fail "the installed copy wrote its settings into $prefix/bin"
+  [ -f "$XDG_CONFIG_HOME/lentevisor/Lentevisor.ini" ] \
+    || fail "no settings file in \$XDG_CONFIG_HOME/lentevisor after closing the installed copy"
   finish
 fi
 
