@@ -9,6 +9,7 @@ pkgs=(
   xvfb xauth openbox xdotool x11-utils x11-apps xclip
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
   fontconfig fonts-dejavu-core
+  desktop-file-utils appstream librsvg2-bin dpkg-dev man-db groff-base
 )
 missing=()
 for p in "${pkgs[@]}"; do

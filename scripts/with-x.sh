@@ -13,13 +13,15 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-# Find a free display number.
-for n in $(seq 90 400); do
-  [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] || { disp=$n; break; }
-done
-Xvfb ":$disp" -screen 0 "${size}x${depth}" -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3 once it
+# accepts clients: two runs started at the same moment never share a server.
+dispfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$dispfile" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$disp" ] && break; sleep 0.05; done
+disp=""
+for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; sleep 0.05; done
+rm -f "$dispfile"
+[ -n "$disp" ] || { echo "with-x.sh: Xvfb did not start" >&2; kill "$xpid" 2>/dev/null; exit 1; }
 export DISPLAY=":$disp"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY

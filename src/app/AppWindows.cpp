@@ -2,10 +2,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolButton>
 
 namespace lv {
 
-TAppWindows::TAppWindows() : FormTam(new TFormTam(&FrmMain))
+TAppWindows::TAppWindows()
+    : Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
+      FormTam(new TFormTam(&FrmMain))
 {
     FrmMain.setDialogs(&Dialogs, FormTam);
 }

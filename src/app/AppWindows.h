@@ -16,7 +16,7 @@ public:
     void showCentred();
 
     TFrmMain FrmMain;
-    TMainDialogs Dialogs{&FrmMain, FrmMain.MostrarGuardarMsg};
+    TMainDialogs Dialogs;
     TFormTam* FormTam = nullptr; // child of FrmMain
 };
 

@@ -8,23 +8,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
-// TODO(viewfinder): drop these checks once the desktop services have landed.
-#if __has_include("platform/x11/GlobalHotKey.h")
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/ScreenGrab.h"
 #include "platform/x11/Shell.h"
 #include "platform/x11/Sound.h"
-#define LV_HAVE_DESKTOP 1
-#else
-#include "platform/Errors.h"
-#endif
 
 namespace lv {
 
@@ -53,15 +45,11 @@ void TFrmMain::onHotKey(int id)
 
 bool TFrmMain::grabHotKey()
 {
-#ifdef LV_HAVE_DESKTOP
     if (!hotKey_) {
         hotKey_ = new GlobalHotKey(this);
         connect(hotKey_, &GlobalHotKey::activated, this, &TFrmMain::onHotKey);
     }
     return hotKey_->grab();
-#else
-    return false;
-#endif
 }
 
 void TFrmMain::btn_abrirCarpClick()
@@ -69,9 +57,7 @@ void TFrmMain::btn_abrirCarpClick()
     const QString folder = sharedState().CapturesFolder;
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
-#ifdef LV_HAVE_DESKTOP
     shellOpen(folder);
-#endif
 }
 
 // ---- ICaptureHost ----
@@ -151,50 +137,31 @@ void TFrmMain::enableLastCapture()
 
 QString TFrmMain::foregroundWindowTitle()
 {
-#ifdef LV_HAVE_DESKTOP
     const ForegroundWindowInfo info = foregroundWindow();
     // Our own caption may not have reached the server yet.
     if (info.window != 0 && info.window == static_cast<unsigned long>(winId()))
         return windowTitle().left(99);
     return info.title;
-#else
-    return {};
-#endif
 }
 
 QRect TFrmMain::foregroundWindowRect()
 {
-#ifdef LV_HAVE_DESKTOP
     return foregroundWindow().outerRect;
-#else
-    return {};
-#endif
 }
 
 QRect TFrmMain::screenRect()
 {
-#ifdef LV_HAVE_DESKTOP
     return lv::screenRect();
-#else
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect();
-#endif
 }
 
-Bitmap TFrmMain::grab([[maybe_unused]] const QRect& rootRect)
+Bitmap TFrmMain::grab(const QRect& rootRect)
 {
-#ifdef LV_HAVE_DESKTOP
     return grabScreen(rootRect);
-#else
-    throw OutOfResourcesError();
-#endif
 }
 
 void TFrmMain::playCameraSound()
 {
-#ifdef LV_HAVE_DESKTOP
     lv::playCameraSound();
-#endif
 }
 
 void TFrmMain::showMessage(MessageIcon icon, const QString& title, const QString& text)

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -135,21 +134,18 @@ void TFrmMain::Ingresartamaomanualmente1Click()
         formTam_->exec();
 }
 
+// The item's mark has just flipped; the post-capture dialog's box follows it.
 void TFrmMain::MostrarGuardarMsgClick()
 {
     if (dialogs_)
-        dialogs_->setNoShowAfterCapture(!MostrarGuardarMsg->isChecked());
+        dialogs_->MostrarGuardarMsgClick();
 }
 
+// Shows the post-capture dialog again, or says that its file is gone.
 void TFrmMain::Ultimacaptura1Click()
 {
-    const QString path = dialogs_ ? dialogs_->lastCapturePath() : QString();
-    if (QFileInfo(path).isFile()) {
-        dialogs_->showSaved();
-        return;
-    }
-    showMessage(MessageIcon::Warning, QStringLiteral("Lentevisor"), QStringLiteral("El archivo no existe o fue borrado"));
-    Ultimacaptura1->setEnabled(false);
+    if (dialogs_)
+        dialogs_->Ultimacaptura1Click();
 }
 
 void TFrmMain::ayudaRapida()

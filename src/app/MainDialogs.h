@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QWidget;
 
@@ -17,9 +18,11 @@ class TFrmCapGuar;
 
 class TMainDialogs {
 public:
-    // `mainWindow` owns the dialogs as their parent; `mostrarGuardarMsg` is the
-    // menu item the post-capture dialog keeps in step with its check box.
-    TMainDialogs(QWidget* mainWindow, QAction* mostrarGuardarMsg);
+    // `mainWindow` owns the dialogs as their parent. The post-capture dialog
+    // works on three of its controls: the menu item it keeps in step with its
+    // check box, the "Ultima captura..." item and the folder button.
+    TMainDialogs(QWidget* mainWindow, QAction* mostrarGuardarMsg, QAction* ultimacaptura1,
+        QAbstractButton* btnAbrirCarp);
     ~TMainDialogs();
     TMainDialogs(const TMainDialogs&) = delete;
     TMainDialogs& operator=(const TMainDialogs&) = delete;
@@ -36,6 +39,8 @@ public:
     QString lastCapturePath() const;
     void setLastCapturePath(const QString& path);
     void showSaved();
+    void MostrarGuardarMsgClick();
+    void Ultimacaptura1Click();
 
     // About box.
     void showAbout();
@@ -43,11 +48,6 @@ public:
     TFormAcerca* FormAcerca = nullptr;
     TFrmOpciones* FrmOpciones = nullptr;
     TFrmCapGuar* FrmCapGuar = nullptr;
-
-private:
-    // Values held here until a dialog that holds them is built in.
-    QString lastCapturePath_;
-    bool noShowAfterCapture_ = false;
 };
 
 } // namespace lv

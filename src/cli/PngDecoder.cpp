@@ -1,6 +1,7 @@
 #include "cli/ImageInput.h"
 
 #include <climits>
+#include <cstring>
 
 #include <png.h>
 
@@ -15,10 +16,36 @@ struct PngImageGuard {
     ~PngImageGuard() { png_image_free(image); }
 };
 
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16
+        | static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// libpng stops reading once it has the pixels, so a file cut short after its
+// image data would pass unnoticed. Walks the chunks: each must be whole, and
+// the file must end with IEND.
+void checkChunksComplete(std::span<const std::uint8_t> file)
+{
+    std::size_t pos = 8; // past the signature
+    while (file.size() - pos >= 12) {
+        const std::uint32_t length = be32(file.data() + pos);
+        if (length > file.size() - pos - 12)
+            break;
+        if (std::memcmp(file.data() + pos + 4, "IEND", 4) == 0)
+            return;
+        pos += 12 + length;
+    }
+    throw InputError("PNG file is truncated");
+}
+
 } // namespace
 
 Bitmap DecodePng(std::span<const std::uint8_t> file)
 {
+    if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0)
+        throw InputError("not a PNG file");
+    checkChunksComplete(file);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     PngImageGuard guard{&image};

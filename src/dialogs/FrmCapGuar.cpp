@@ -138,6 +138,19 @@ QWidget* TFrmCapGuar::mainWindow() const
     return parentWidget();
 }
 
+void TFrmCapGuar::findMainWindowControls()
+{
+    QWidget* owner = mainWindow();
+    if (!owner)
+        return;
+    if (!MostrarGuardarMsg)
+        MostrarGuardarMsg = owner->findChild<QAction*>(QStringLiteral("MostrarGuardarMsg"));
+    if (!Ultimacaptura1)
+        Ultimacaptura1 = owner->findChild<QAction*>(QStringLiteral("Ultimacaptura1"));
+    if (!btn_abrirCarp)
+        btn_abrirCarp = owner->findChild<QAbstractButton*>(QStringLiteral("btn_abrirCarp"));
+}
+
 void TFrmCapGuar::btnAbrirClick()
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(LabelPath->text()));
@@ -145,6 +158,7 @@ void TFrmCapGuar::btnAbrirClick()
 
 void TFrmCapGuar::btnAbrirCarpetaClick()
 {
+    findMainWindowControls();
     if (btn_abrirCarp) {
         btn_abrirCarp->click();
     } else {
@@ -175,9 +189,11 @@ void TFrmCapGuar::btnEliminarClick()
     // Deleted for good, not moved to a trash folder. A file that is already
     // gone counts as deleted; one that stays is reported and the dialog stays.
     const QString path = LabelPath->text();
+    findMainWindowControls();
     if (!QFile::remove(path) && QFileInfo::exists(path)) {
         QMessageBox failed(QMessageBox::Warning, QStringLiteral("Error"),
             QStringLiteral("No se pudo eliminar el archivo:\n") + path, QMessageBox::Ok, this);
+        failed.setTextFormat(Qt::PlainText);
         failed.exec();
         return;
     }
@@ -188,6 +204,7 @@ void TFrmCapGuar::btnEliminarClick()
 
 void TFrmCapGuar::BitBtn1Click()
 {
+    findMainWindowControls();
     if (MostrarGuardarMsg)
         MostrarGuardarMsg->setChecked(!CheckNoMostrarMsgGuardada->isChecked());
     accept();
@@ -200,6 +217,7 @@ void TFrmCapGuar::Label5Click() { btnEliminar->click(); }
 
 void TFrmCapGuar::MostrarGuardarMsgClick()
 {
+    findMainWindowControls();
     if (MostrarGuardarMsg)
         CheckNoMostrarMsgGuardada->setChecked(!MostrarGuardarMsg->isChecked());
 }
@@ -214,6 +232,7 @@ void TFrmCapGuar::Ultimacaptura1Click()
     QMessageBox warning(QMessageBox::Warning, QStringLiteral("Lentevisor"),
         QStringLiteral("El archivo no existe o fue borrado"), QMessageBox::Ok, mainWindow());
     warning.exec();
+    findMainWindowControls();
     if (Ultimacaptura1)
         Ultimacaptura1->setEnabled(false);
 }

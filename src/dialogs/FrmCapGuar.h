@@ -9,6 +9,8 @@
 //    Ultimacaptura1Click(). Deleting the file disables it.
 //  - btn_abrirCarp: its button that opens the captures folder; "Abrir la
 //    carpeta de capturas" clicks it. Without it the dialog does the same itself.
+// Any of the three left unset is looked up by its object name among the
+// parent's children when it is first needed.
 #include <QDialog>
 
 class QAbstractButton;
@@ -72,6 +74,7 @@ private:
     void buildActionRow(QToolButton*& button, TClickLabel*& label, const char* buttonName, const char* labelName,
         const QPixmap& picture, const QString& text, int buttonTop, int labelTop);
     QWidget* mainWindow() const;
+    void findMainWindowControls();
 };
 
 } // namespace lv

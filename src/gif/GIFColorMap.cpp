@@ -51,7 +51,7 @@ void TGIFColorMap::LoadColorQuads(std::span<const lv::RGBQuad> quads)
     if (quads.empty())
         return;
     if (quads.size() > kMaxColors)
-        RaiseGIFError(kColorTableOverflow);
+        RaiseGIFError(sColorTableOverflow);
     const int n = static_cast<int>(quads.size());
     EnsureCapacity(n);
     std::uint8_t* out = entries_.data();
@@ -69,7 +69,7 @@ void TGIFColorMap::LoadPaletteEntries(const TPalette& palette)
     if (palette.empty())
         return;
     if (palette.size() > kMaxColors)
-        RaiseGIFError(kColorTableOverflow);
+        RaiseGIFError(sColorTableOverflow);
     const int n = static_cast<int>(palette.size());
     EnsureCapacity(n);
     std::uint8_t* out = entries_.data();
@@ -84,7 +84,7 @@ void TGIFColorMap::LoadPaletteEntries(const TPalette& palette)
 int TGIFColorMap::AppendColor(TGIFColor color)
 {
     if (count_ >= kMaxColors)
-        RaiseGIFError(kColorTableOverflow);
+        RaiseGIFError(sColorTableOverflow);
     EnsureCapacity(count_ + 1);
     std::uint8_t* e = entries_.data() + static_cast<std::size_t>(count_) * 3;
     e[0] = static_cast<std::uint8_t>(color);

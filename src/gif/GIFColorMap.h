@@ -33,7 +33,6 @@ constexpr TGIFColor MakeGIFColor(std::uint8_t red, std::uint8_t green, std::uint
 int BitsForColorCount(int count);
 
 inline constexpr int kMaxColors = 256;
-inline constexpr const char* kColorTableOverflow = "Color table overflow";
 
 class TGIFColorMap {
 public:

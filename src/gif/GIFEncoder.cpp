@@ -4,11 +4,14 @@
 #include "gif/GIFHashTable.h"
 #include "platform/Stream.h"
 
+#include <cstring>
+
 namespace lv::gif {
 
 namespace {
 
 constexpr int kLastCode = 4094; // 4095 is never assigned; the next miss clears the table
+constexpr std::size_t kRecentSlots = 4096;
 
 } // namespace
 
@@ -63,7 +66,7 @@ void TGIFEncoder::EmitCode(int code)
 void TGIFEncoder::CheckIndex(unsigned index) const
 {
     if (index >= static_cast<unsigned>(paletteSize_))
-        RaiseGIFError(kColorNotInColorTable);
+        RaiseGIFError(sColorNotInTable);
 }
 
 template <class Run>
@@ -89,17 +92,24 @@ void TLZWEncoder::ResetTable()
     clearPending_ = true;
     Emit(clearCode_);
     table_->ClearSlots();
+    std::memset(recent_, 0, kRecentSlots * sizeof *recent_);
     nextCode_ = firstFreeCode_;
 }
 
 void TLZWEncoder::EncodePixels()
 {
     THashTable table;
+    auto recent = std::make_unique<std::uint32_t[]>(kRecentSlots);
     table_ = &table;
+    recent_ = recent.get();
     struct Detach {
-        THashTable*& ref;
-        ~Detach() { ref = nullptr; }
-    } detach{table_};
+        TLZWEncoder& encoder;
+        ~Detach()
+        {
+            encoder.table_ = nullptr;
+            encoder.recent_ = nullptr;
+        }
+    } detach{*this};
 
     ResetTable();
     if (width_ <= 0 || height_ <= 0)
@@ -121,22 +131,30 @@ void TLZWEncoder::EncodePixels()
             const unsigned pixel = *p;
             if (check && pixel >= static_cast<unsigned>(paletteSize_)) {
                 matchCode_ = match;
-                RaiseGIFError(kColorNotInColorTable);
+                RaiseGIFError(sColorNotInTable);
+            }
+            const std::uint32_t seen = recent_[match];
+            if ((seen >> 12) == pixel + 1) {
+                match = static_cast<int>(seen & 0xFFF);
+                continue;
             }
             const std::uint32_t key = (static_cast<std::uint32_t>(match) << 8) | pixel;
             // One probe serves both the lookup and, on a miss, the insertion.
             const std::uint32_t slot = table.Probe(key);
             const std::uint32_t stored = table.SlotValue(slot);
             if ((stored >> 12) == key) {
+                recent_[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
                 match = static_cast<int>(stored & 0xFFF);
                 continue;
             }
+            const int prefix = match;
             Emit(match);
             match = static_cast<int>(pixel);
             if (nextCode_ > kLastCode) {
                 ResetTable();
             } else {
                 table.StoreAt(slot, key, nextCode_);
+                recent_[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
                 ++nextCode_;
             }
         }
@@ -145,11 +163,105 @@ void TLZWEncoder::EncodePixels()
     Emit(matchCode_);
 }
 
+void TRLEEncoder::Send(int code)
+{
+    PackCode(code);
+    if (code == clearCode_) {
+        codeWidth_ = minCodeSize_ + 1;
+        nextCode_ = firstFreeCode_;
+        afterClear_ = true;
+        return;
+    }
+    if (afterClear_) { // the first code after a Clear adds no entry
+        afterClear_ = false;
+        return;
+    }
+    if (nextCode_ < 4096) {
+        ++nextCode_;
+        if (nextCode_ == (1 << codeWidth_) && codeWidth_ < 12)
+            ++codeWidth_;
+    }
+}
+
+void TRLEEncoder::ResetTable()
+{
+    Send(clearCode_);
+}
+
+void TRLEEncoder::SendLiteral(int pixel)
+{
+    if (nextCode_ > kLastCode)
+        ResetTable();
+    Send(pixel);
+}
+
+void TRLEEncoder::SendRun(int pixel, std::size_t count)
+{
+    while (count > 0) {
+        // After a Clear, the pixel and then codes Clear+2, Clear+3... (each
+        // the decoder's next entry) cover 1, 2, 3... pixels: m codes cover
+        // m(m+1)/2. The entries must stay below the last code.
+        const std::size_t maxM = static_cast<std::size_t>(kLastCode - 1 - clearCode_);
+        std::size_t m = 1;
+        while (m < maxM && (m + 1) * (m + 2) / 2 <= count)
+            ++m;
+        const std::size_t covered = m * (m + 1) / 2;
+        const std::size_t rest = count - covered;
+        const std::size_t cost = (afterClear_ ? 0 : 1) + m + (rest > 0 && rest <= m ? 1 : 0);
+        if (rest <= m && count <= cost) {
+            for (std::size_t i = 0; i < count; ++i)
+                SendLiteral(pixel);
+            return;
+        }
+        if (!afterClear_)
+            ResetTable();
+        Send(pixel);
+        for (std::size_t j = 2; j <= m; ++j)
+            Send(clearCode_ + static_cast<int>(j)); // equals the decoder's next code: pixel repeated j times
+        if (rest == 0)
+            return;
+        if (rest <= m) {
+            if (rest == 1)
+                SendLiteral(pixel);
+            else
+                Send(clearCode_ + static_cast<int>(rest)); // the entry of `rest` repeats
+            return;
+        }
+        count = rest; // the table ran out: another round
+    }
+}
+
+void TRLEEncoder::EncodePixels()
+{
+    nextCode_ = firstFreeCode_;
+    ResetTable();
+    const bool check = MustCheckIndices();
+    int runPixel = -1;
+    std::size_t runLength = 0;
+    WalkPixels([&](const std::uint8_t* p, const std::uint8_t* end) {
+        for (; p != end; ++p) {
+            const int pixel = *p;
+            if (check)
+                CheckIndex(static_cast<unsigned>(pixel));
+            if (pixel == runPixel) {
+                ++runLength;
+                continue;
+            }
+            if (runLength > 0)
+                SendRun(runPixel, runLength);
+            runPixel = pixel;
+            runLength = 1;
+        }
+    });
+    if (runLength > 0)
+        SendRun(runPixel, runLength);
+}
+
 std::unique_ptr<TGIFEncoder> MakeEncoder(TGIFEncoding encoding)
 {
     switch (encoding) {
     case TGIFEncoding::LZW: return std::make_unique<TLZWEncoder>();
-    case TGIFEncoding::RLE: break;
+    case TGIFEncoding::RLE: return std::make_unique<TRLEEncoder>();
     }
     RaiseGIFError("Unsupported raster encoding");
 }

@@ -19,7 +19,6 @@ enum class TGIFEncoding : std::uint8_t { LZW = 0, RLE = 1 };
 
 class THashTable;
 
-inline constexpr const char* kColorNotInColorTable = "Color not in color table";
 
 class TGIFEncoder {
 public:
@@ -111,6 +110,30 @@ private:
     int matchCode_ = 0;
     int nextCode_ = 0;
     THashTable* table_ = nullptr;
+    // For each code, the last pixel looked up after it and the code that
+    // followed: (pixel + 1) × 4096 + code, 0 when none. Runs and repeated
+    // patterns then skip the hash probe; the table stays the dictionary.
+    std::uint32_t* recent_ = nullptr;
+};
+
+// The run-length variant: no string table of its own. Each run of one index
+// goes out either as single-pixel codes or, after a Clear code, as the codes
+// of the entries a decoder forms from the repeated pixel (1, 2, 3... pixels
+// each), whichever takes fewer codes. It follows the decoder's code width by
+// counting the codes it sends, and clears the table before it fills.
+class TRLEEncoder final : public TGIFEncoder {
+protected:
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    // Packs one code and moves the code width as a decoder does.
+    void Send(int code);
+    void SendLiteral(int pixel);
+    void SendRun(int pixel, std::size_t count);
+
+    int nextCode_ = 0;
+    bool afterClear_ = false;
 };
 
 // Builds the encoder for a document's raster encoding.

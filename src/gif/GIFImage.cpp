@@ -48,7 +48,7 @@ void TGIFImage::SetWidth(int width)
     for (std::size_t i = 0; i < frames_.Count(); ++i) {
         const TGIFSubImage& frame = frames_.Frame(i);
         if (width < frame.Left() + frame.Width())
-            RaiseGIFError(kImageWidthTooSmall);
+            RaiseGIFError(sImageWidthTooSmall);
     }
     if (width < 0 || width > 0xFFFF)
         RaiseGIFError("Image too large for GIF: frames are limited to 65535 x 65535 pixels");
@@ -63,7 +63,7 @@ void TGIFImage::SetHeight(int height)
     for (std::size_t i = 0; i < frames_.Count(); ++i) {
         const TGIFSubImage& frame = frames_.Frame(i);
         if (height < frame.Top() + frame.Height())
-            RaiseGIFError(kImageHeightTooSmall);
+            RaiseGIFError(sImageHeightTooSmall);
     }
     if (height < 0 || height > 0xFFFF)
         RaiseGIFError("Image too large for GIF: frames are limited to 65535 x 65535 pixels");
@@ -87,7 +87,7 @@ TGIFVersion TGIFImage::RequiredVersion() const
     for (std::size_t i = 0; i < frames_.Count() && version != TGIFVersion::GIF89a; ++i)
         version = std::max(version, frames_.Frame(i).RequiredVersion());
     if (version == TGIFVersion::Unknown)
-        RaiseGIFError(kUnsupportedGIFVersion);
+        RaiseGIFError(sUnsupportedVersion);
     return version;
 }
 

@@ -21,10 +21,6 @@ class Stream;
 
 namespace lv::gif {
 
-inline constexpr const char* kImageWidthTooSmall = "Image width too small for contained frames";
-inline constexpr const char* kImageHeightTooSmall = "Image height too small for contained frames";
-inline constexpr const char* kUnsupportedGIFVersion = "Unsupported GIF version";
-
 class TGIFImage {
 public:
     TGIFImage();

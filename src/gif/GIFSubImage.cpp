@@ -58,20 +58,20 @@ void TGIFSubImage::SetPlacement(int left, int top, int width, int height)
     bool warned = false;
     if (header.LogicalWidth() < left + width) {
         if (header.LogicalWidth() > 0) {
-            ReportWarning(kImageWidthTooSmall);
+            ReportWarning(sImageWidthTooSmall);
             warned = true;
         }
         header.SetLogicalWidth(static_cast<std::uint16_t>(left + width));
     }
     if (header.LogicalHeight() < top + height) {
         if (header.LogicalHeight() > 0) {
-            ReportWarning(kImageHeightTooSmall);
+            ReportWarning(sImageHeightTooSmall);
             warned = true;
         }
         header.SetLogicalHeight(static_cast<std::uint16_t>(top + height));
     }
     if (warned)
-        ReportWarning("Image exceeds Logical Screen size");
+        ReportWarning(sImageExceedsScreen);
 }
 
 std::uint8_t TGIFSubImage::ComputePacked() const

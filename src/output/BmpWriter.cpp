@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
+// The blue, green and red bytes of a pixel read as a 32-bit word in this machine's byte order.
+constexpr std::uint32_t kBlueGreenRedMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 static_assert(sizeof(RGBQuad) == 4, "a colour table is written straight from RGBQuad slots");
 
 void put16(std::uint8_t* p, unsigned v)
@@ -63,11 +66,12 @@ void convertRow(const std::uint8_t* src, PixelFormat format, int width, std::siz
     case PixelFormat::Bits32:
         // Blue, green, red and a byte without meaning, which we write as 0 so
         // no reader mistakes it for alpha.
+        // Whole pixels as 32-bit words keep this loop as fast as a copy.
         for (std::size_t x = 0; x < w; ++x) {
-            dst[4 * x] = src[4 * x];
-            dst[4 * x + 1] = src[4 * x + 1];
-            dst[4 * x + 2] = src[4 * x + 2];
-            dst[4 * x + 3] = 0;
+            std::uint32_t v;
+            std::memcpy(&v, src + 4 * x, 4);
+            v &= kBlueGreenRedMask;
+            std::memcpy(dst + 4 * x, &v, 4);
         }
         used = 4 * w;
         break;

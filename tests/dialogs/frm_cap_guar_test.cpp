@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -339,4 +340,41 @@ TEST_F(PostCaptureDialog, SendByMailHandsTheFileToTheMailProgramAndCloses)
     EXPECT_EQ(mail.arguments(), expected);
     EXPECT_TRUE(answerer.seen.empty());
     EXPECT_TRUE(QFile::exists(awkward));
+}
+
+// A main window that only names its controls, as its form does, is found
+// without any wiring.
+TEST(PostCaptureDialogUnwired, FindsTheMainWindowsControlsByName)
+{
+    QTemporaryDir dir;
+    QWidget mainWindow;
+    auto* menu = new QMenu(&mainWindow);
+    QAction* mostrar = menu->addAction("Mostrar opciones despues de capturar");
+    mostrar->setObjectName("MostrarGuardarMsg");
+    mostrar->setCheckable(true);
+    mostrar->setChecked(true);
+    QAction* ultima = menu->addAction("Ultima captura...");
+    ultima->setObjectName("Ultimacaptura1");
+    auto* panel = new QWidget(&mainWindow);
+    auto* folderButton = new QToolButton(panel);
+    folderButton->setObjectName("btn_abrirCarp");
+    int folderClicks = 0;
+    QObject::connect(folderButton, &QToolButton::clicked, [&] { ++folderClicks; });
+    mainWindow.show();
+
+    TFrmCapGuar dialog(&mainWindow);
+    dialog.show();
+    dialog.CheckNoMostrarMsgGuardada->setChecked(true);
+    dialog.BitBtn1Click();
+    EXPECT_FALSE(mostrar->isChecked());
+
+    dialog.show();
+    dialog.btnAbrirCarpetaClick();
+    EXPECT_EQ(folderClicks, 1);
+
+    dialog.LabelPath->setText(touch(dir.filePath("a.jpg")));
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    dialog.show();
+    dialog.btnEliminarClick();
+    EXPECT_FALSE(ultima->isEnabled());
 }

@@ -48,6 +48,13 @@ std::uint16_t numLockMask(xcb_connection_t* conn, xcb_key_symbols_t* symbols)
     return 0;
 }
 
+// Waits until the server has handled every request sent so far, so that an
+// ungrab is in force for other clients when we return.
+void sync(xcb_connection_t* conn)
+{
+    xcb::Owned<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
 // Modifiers that take part in the match; the lock keys are left out.
 constexpr std::uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
     | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
@@ -108,7 +115,7 @@ bool GlobalHotKey::grab()
     if (refused) {
         for (const Grab& g : held)
             xcb_ungrab_key(x.conn, g.keycode, x.root, g.modifiers);
-        xcb_flush(x.conn);
+        sync(x.conn);
         return false;
     }
 
@@ -131,7 +138,7 @@ void GlobalHotKey::release()
     if (x && x.root == root_) {
         for (const Grab& g : grabs_)
             xcb_ungrab_key(x.conn, g.keycode, x.root, g.modifiers);
-        xcb_flush(x.conn);
+        sync(x.conn);
     }
     grabs_.clear();
 }

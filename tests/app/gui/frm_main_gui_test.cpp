@@ -13,7 +13,10 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -380,6 +383,28 @@ TEST_F(FrmMainTest, SizeDialogResizesOnlyForPositiveSides)
     }
     // The fields keep their last values.
     EXPECT_EQ(dialog->SpinAncho->value(), 1);
+}
+
+TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
+{
+    w->btn_ventana->click();
+    const QString caption = w->windowTitle();
+    QList<QPair<QString, QString>> seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen.append({box->windowTitle(), box->text()});
+            box->accept();
+        }
+    });
+    closer.start(50);
+    w->btn_capturar->click();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].first, QStringLiteral("Error"));
+    EXPECT_TRUE(seen[0].second.startsWith(QStringLiteral("Para usar el modo de captura de ventana activa")));
+    EXPECT_EQ(sharedState().CaptureCount, 0);
+    EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
+    EXPECT_EQ(w->windowTitle(), caption);
 }
 
 } // namespace

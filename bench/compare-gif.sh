@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Whole process against whole process, in one run: our GIF capture road
+# against ImageMagick and giflib on the same 1920×1080 pictures.
+#   bench/compare-gif.sh [BUILD_DIR]   (a Release build; default build-release)
+# Needs: hyperfine imagemagick giflib-tools.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-release}
+cli=$build/src/cli/lentevisor-cli
+[ -x "$cli" ] || { echo "no $cli: build with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for pic in screenshot photo; do
+  convert "$root/bench/images/$pic.png" "$work/$pic.ppm"
+  convert "$root/bench/images/$pic.png" -depth 8 "rgb:$work/$pic.rgb"
+  echo "== $pic"
+  hyperfine --warmup 2 --runs 10 -N --export-markdown "$work/$pic.md" \
+    -n lentevisor "$cli convert $work/$pic.ppm $work/a.gif --palette 0" \
+    -n imagemagick "convert $work/$pic.ppm +dither -colors 256 $work/b.gif" \
+    -n gif2rgb "bash -c 'gif2rgb -c 8 -s 1920 1080 -1 $work/$pic.rgb > $work/c.gif'"
+  cat "$work/$pic.md"
+done

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW
+# Runs on a display of its own (scripts/with-x.sh --wm). Each scenario starts
+# its own copy of the program from a scratch folder, so that the settings file
+# beside it is the scenario's, drives it with xdotool and checks the files.
+set -u
+scenario=$1
+exe=$2
+pattern=$3
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($scenario): $*" >&2
+  import -window root "${TMPDIR:-/tmp}/lentevisor-e2e-$scenario.png" 2>/dev/null \
+    && echo "screen: ${TMPDIR:-/tmp}/lentevisor-e2e-$scenario.png" >&2
+  for f in "$work"/*.log; do [ -s "$f" ] && { echo "== $f" >&2; tail -20 "$f" >&2; }; done
+  xdotool search --name . getwindowname %@ 2>/dev/null | sort -u >&2
+  exit 1
+}
+log() { echo "-- $*"; }
+
+# wait_for SECONDS COMMAND...: polls every 0.1 s. The command is run anew
+# each time: pass a function, not a "$(...)" that is expanded once.
+wait_for() {
+  local limit=$(( $1 * 10 )); shift
+  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+# install NAME: a copy of the program in its own folder, with its settings file.
+install_copy() {
+  mkdir -p "$work/$1"
+  cp "$exe" "$work/$1/lentevisor"
+}
+
+# write_ini NAME KEY=VALUE...
+write_ini() {
+  local ini="$work/$1/Lentevisor.ini"; shift
+  { echo "[General]"; for kv in "$@"; do echo "$kv"; done; } > "$ini"
+}
+
+# start NAME: starts that copy; sets $pid.
+start() {
+  "$work/$1/lentevisor" >"$work/$1.log" 2>&1 &
+  pid=$!
+  pids+=("$pid")
+}
+
+# main_window PID: id of the program's main window.
+main_window() {
+  xdotool search --all --pid "$1" --name '^Lentevisor - por Quirovan' 2>/dev/null | head -1
+}
+
+has_main_window() { test -n "$(main_window "$1")"; }
+wait_main_window() {
+  wait_for 20 has_main_window "$1" || fail "no main window for pid $1"
+  sleep 0.5 # the settings file is applied at the first activation
+  win=$(main_window "$1")
+}
+
+# geometry WIN: sets X Y W H of the window's outer rectangle.
+geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  X=$X; Y=$Y; W=$WIDTH; H=$HEIGHT
+}
+
+# click_at X Y [BUTTON]
+click_at() { xdotool mousemove --sync "$1" "$2" click "${3:-1}"; }
+
+# Toolbar controls, in client coordinates of the strip (which starts at 4, 22).
+click_toolbar() { click_at $(( X + 4 + $1 )) $(( Y + 22 + $2 )) "${3:-1}"; }
+click_capture() { click_toolbar 40 18; }
+click_full_screen() { click_toolbar 144 18; }
+click_active_window() { click_toolbar 167 18; }
+
+first_file() { ls "$1" 2>/dev/null | head -1; }
+has_file() { test -n "$(first_file "$1")"; }
+# has_window NAME-REGEX [PID]
+has_window() { test -n "$(xdotool search ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)"; }
+wait_file() {
+  wait_for "${2:-10}" has_file "$1" || fail "nothing written into $1"
+  sleep 0.3 # let the writer finish
+  file="$1/$(first_file "$1")"
+}
+
+# same_pixels A B: ImageMagick counts the pixels that differ.
+same_pixels() {
+  local diff
+  diff=$(compare -metric AE "$1" "$2" null: 2>&1)
+  [ "$diff" = "0" ] || { echo "differing pixels: $diff" >&2; return 1; }
+}
+
+# A capture of the hole equals, pixel for pixel, the pattern beneath it.
+scenario_hole() {
+  "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  sleep 0.5
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "window at $X,$Y ${W}x$H"
+  log "window at $X,$Y ${W}x$H; capturing the hole"
+  click_capture
+  wait_file "$work/capturas"
+  case "$file" in *.bmp) ;; *) fail "not a BMP: $file" ;; esac
+  [ "$(identify -format '%wx%h' "$file")" = "349x250" ] || fail "capture is $(identify -format '%wx%h' "$file")"
+  convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage "$work/expected.png"
+  convert "$file" "$work/got.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "the hole's capture is not the pattern beneath it"
+}
+
+# Ctrl+F12 in active-window mode captures the active window with its frame.
+scenario_active_window() {
+  install_copy a
+  write_ini a top=60 left=40 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  click_active_window
+  xlogo -geometry 201x151+600+500 & pids+=($!)
+  wait_for 10 has_window '^xlogo$' || fail "no xlogo"
+  local logo; logo=$(xdotool search --name '^xlogo$' | head -1)
+  xdotool windowactivate --sync "$logo"
+  sleep 0.5
+  # Frame extents of openbox: left, right, top, bottom.
+  local ext; ext=$(xprop -id "$logo" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r el er et eb <<<"$ext"
+  # The client's place on the root (xdotool counts the frame twice here).
+  local cx cy
+  cx=$(xwininfo -id "$logo" | sed -n 's/.*Absolute upper-left X: *//p')
+  cy=$(xwininfo -id "$logo" | sed -n 's/.*Absolute upper-left Y: *//p')
+  import -window root -crop "201x151+$cx+$cy" +repage "$work/client.png"
+  xdotool key ctrl+F12
+  wait_file "$work/capturas"
+  local size; size=$(identify -format '%wx%h' "$file")
+  [ "$size" = "$(( 201 + el + er ))x$(( 151 + et + eb ))" ] || fail "capture is $size, frame extents $ext"
+  convert "$file" -crop "201x151+$el+$et" +repage "$work/got.png"
+  same_pixels "$work/got.png" "$work/client.png" || fail "the capture does not hold xlogo's window"
+  # The title bar is there: its top rows differ from the window's inside.
+  [ "$et" -gt 0 ] || fail "no title bar in the frame extents ($ext)"
+}
+
+# Full-screen capture: the screen's size, and Lentevisor is not in it.
+scenario_full_screen() {
+  "$pattern" 0 0 1280 1024 "$work/pattern.png" & pids+=($!)
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  install_copy a
+  write_ini a top=300 left=401 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  click_full_screen
+  sleep 0.3
+  click_capture
+  wait_file "$work/capturas"
+  [ "$(identify -format '%wx%h' "$file")" = "1280x1024" ] || fail "capture is $(identify -format '%wx%h' "$file")"
+  convert "$file" -crop "${W}x${H}+$X+$Y" +repage "$work/got.png"
+  convert "$work/pattern.png" -crop "${W}x${H}+$X+$Y" +repage "$work/expected.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "Lentevisor shows in its own full-screen capture"
+  # And it is back afterwards.
+  wait_for 5 xdotool search --onlyvisible --pid "$pid" --name '^Lentevisor' || fail "window not shown again"
+}
+
+# A second copy cannot have Ctrl+F12: it says so and still captures with its button.
+scenario_second_instance() {
+  install_copy a; install_copy b
+  write_ini a top=50 left=50 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas-a/"
+  write_ini b top=450 left=600 width=358 height=313 FirstRun=0 UltimoFormato=JPG \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas-b/"
+  start a; local first=$pid; wait_main_window "$first"
+  start b; local second=$pid
+  wait_for 20 has_window '^Hot-key no activada$' "$second" || fail "no hot-key warning from the second copy"
+  local box; box=$(xdotool search --pid "$second" --name '^Hot-key no activada$' | head -1)
+  xdotool windowactivate --sync "$box" key Return
+  wait_main_window "$second"
+  geometry "$win"
+  click_capture
+  wait_file "$work/capturas-b"
+  case "$file" in *.jpg) ;; *) fail "not a JPEG: $file" ;; esac
+  djpeg "$file" >/dev/null || fail "the JPEG does not decode"
+  # The first copy still owns the hot key.
+  xdotool key ctrl+F12
+  wait_file "$work/capturas-a"
+}
+
+# The menu is a second visible window of the program.
+menu_open() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }
+
+# Place, size, format and folder survive a restart.
+scenario_restart() {
+  install_copy a
+  write_ini a top=200 left=300 width=358 height=313 FirstRun=0 "carpetaCapturas=$work/elegida/"
+  start a; wait_main_window "$pid"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  sleep 0.3
+  for k in Right Right Right Up ctrl+Down ctrl+Down ctrl+Left; do xdotool key "$k"; sleep 0.15; done
+  sleep 0.3
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "299,202,361,312" ] || fail "keyboard left the window at $X,$Y ${W}x$H"
+  # The format through the menu: the first entry is a heading, then JPG, GIF.
+  click_toolbar 290 18 3
+  wait_for 5 menu_open || fail "the menu did not open"
+  sleep 0.3
+  for k in Down Down Return; do xdotool key "$k"; sleep 0.15; done
+  sleep 0.3
+  # Close with the caption bar's close box.
+  click_at $(( X + W - 4 - 11 )) $(( Y + 12 ))
+  wait_for 15 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end on close"
+  wait "$pid"; local rc=$?
+  [ "$rc" = 0 ] || { cat "$work/a.log" >&2; fail "exit status $rc"; }
+  local ini="$work/a/Lentevisor.ini"
+  for kv in top=202 left=299 width=361 height=312 FirstRun=0 UltimoFormato=GIF CheckNoMostrarMsgGuardada=0; do
+    grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
+  done
+  write_ini_key() { sed -i "s/^$1=.*/$1=$2/" "$ini"; }
+  write_ini_key CheckNoMostrarMsgGuardada 1
+
+  start a; wait_main_window "$pid"
+  sleep 0.3
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "299,202,361,312" ] || fail "restarted at $X,$Y ${W}x$H"
+  click_capture
+  wait_file "$work/elegida"
+  case "$file" in *.gif) ;; *) fail "not a GIF: $file" ;; esac
+  [ "$(identify -format '%wx%h' "$file")" = "353x249" ] || fail "GIF is $(identify -format '%wx%h' "$file")"
+}
+
+# On a 16-bit display the BMP keeps the display's 16 bits per pixel.
+scenario_depth16() {
+  "$pattern" 0 0 800 700 & pids+=($!)
+  install_copy a
+  write_ini a top=100 left=101 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  click_capture
+  wait_file "$work/capturas"
+  local bpp; bpp=$(od -An -tu2 -j28 -N2 "$file" | tr -d ' ')
+  [ "$bpp" = 16 ] || fail "BMP has $bpp bits per pixel"
+  [ "$(identify -format '%wx%h' "$file")" = "350x250" ] || fail "capture is $(identify -format '%wx%h' "$file")"
+}
+
+"scenario_$scenario"
+log "$scenario: ok"

@@ -1,0 +1,67 @@
+// A window showing a known, asymmetric pattern, to be put beneath the
+// viewfinder: pattern_window X Y WIDTH HEIGHT [PNG]. With PNG it also writes
+// the pattern it shows, so that a capture can be compared pixel for pixel.
+// It has no frame and asks the window manager to keep it below the others.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Smooth ramps in every channel, with a red block beside a blue one: a flip, a
+// shift, a lost row padding byte or swapped channels all show.
+QImage makePattern(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb((x * 3) & 0xff, (y * 5) & 0xff, ((x + 2 * y) * 7) & 0xff);
+    }
+    QPainter p(&image);
+    for (int by = 0; by < h; by += 64) {
+        for (int bx = (by / 64) % 2 * 32; bx < w; bx += 96) {
+            p.fillRect(bx, by, 16, 16, QColor(255, 0, 0));
+            p.fillRect(bx + 16, by, 16, 16, QColor(0, 0, 255));
+        }
+    }
+    return image;
+}
+
+class PatternWindow : public QWidget {
+public:
+    explicit PatternWindow(QImage image)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), image_(std::move(image))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setWindowTitle(QStringLiteral("pattern"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
+
+private:
+    QImage image_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: pattern_window X Y WIDTH HEIGHT [PNG]\n");
+        return 2;
+    }
+    const int x = std::atoi(argv[1]), y = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]);
+    const QImage image = makePattern(w, h);
+    if (argc > 5 && !image.save(QString::fromLocal8Bit(argv[5]), "PNG"))
+        return 1;
+    PatternWindow window(image);
+    window.setGeometry(x, y, w, h);
+    window.show();
+    return QApplication::exec();
+}

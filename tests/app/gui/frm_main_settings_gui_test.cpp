@@ -1,0 +1,180 @@
+// The window with a given settings file: what the first activation applies,
+// what closing writes, the quick help of a first run, and dragging the window
+// by its caption bar and border where no window manager does it.
+#include "GuiTestSupport.h"
+
+#include "app/AppPaths.h"
+#include "app/AppWindows.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+#include "dialogs/FrmCapGuar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace lv {
+namespace {
+
+using test::settle;
+using test::waitUntil;
+
+const QString kGeneral = QStringLiteral("General");
+
+bool xdotool(const QStringList& args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+class FrmMainSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = SettingsFilePath();
+        QFile::remove(ini);
+    }
+
+    void TearDown() override
+    {
+        windows.reset();
+        QFile::remove(ini);
+    }
+
+    void writeSettings(const std::map<QString, QString>& values)
+    {
+        for (const auto& [key, value] : values)
+            ASSERT_TRUE(WritePrivateProfileString(kGeneral, key, value, ini));
+    }
+
+    QString stored(const char* key) const
+    {
+        return GetPrivateProfileString(kGeneral, QLatin1String(key), QStringLiteral("(missing)"), ini);
+    }
+
+    // Creates the windows and waits for the first activation.
+    void start()
+    {
+        windows = std::make_unique<TAppWindows>();
+        w = &windows->FrmMain;
+        w->move(200, 150);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
+        settle();
+    }
+
+    QString ini;
+    std::unique_ptr<TAppWindows> windows;
+    TFrmMain* w = nullptr;
+};
+
+TEST_F(FrmMainSettingsTest, FirstActivationAppliesTheFile)
+{
+    writeSettings({{"top", "0x64"}, {"left", "200"}, {"width", "400"}, {"height", "300"}, {"FirstRun", "0"},
+        {"carpetaCapturas", "/tmp/lv-capturas-elegidas/"}, {"CheckNoMostrarMsgGuardada", "1"},
+        {"UltimoFormato", "BMP"}});
+    start();
+    EXPECT_EQ(w->geometry(), QRect(200, 100, 400, 300));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (392px por 237px)"));
+    EXPECT_EQ(sharedState().CapturesFolder, QStringLiteral("/tmp/lv-capturas-elegidas/"));
+    EXPECT_FALSE(sharedState().FirstRunFlag);
+    EXPECT_FALSE(w->MostrarGuardarMsg->isChecked());
+    EXPECT_TRUE(windows->Dialogs.FrmCapGuar->CheckNoMostrarMsgGuardada->isChecked());
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Bmp);
+
+    // Later activations leave the window as it is.
+    w->resize(250, 200);
+    w->activateWindow();
+    settle();
+    EXPECT_EQ(w->size(), QSize(250, 200));
+}
+
+TEST_F(FrmMainSettingsTest, UnusableValuesFallBackAndTheWindowStaysReachable)
+{
+    writeSettings({{"top", "5000"}, {"left", "9000"}, {"width", "ancho"}, {"FirstRun", "0"},
+        {"UltimoFormato", "gif"}});
+    start();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(w->pos(), QPoint(screen.width() / 2, screen.height() / 2));
+    EXPECT_EQ(w->size(), QSize(358, 313));
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Jpg);
+    EXPECT_TRUE(w->MostrarGuardarMsg->isChecked());
+}
+
+TEST_F(FrmMainSettingsTest, ClosingWritesTheFile)
+{
+    writeSettings({{"FirstRun", "0"}, {"UltimoFormato", "JPG"}, {"unrelated", "kept"}});
+    start();
+    w->setGeometry(100, 200, 400, 300);
+    w->Copiaralportapapeles1->trigger();
+    w->MostrarGuardarMsg->trigger();
+    w->close();
+    EXPECT_EQ(stored("top"), QStringLiteral("200"));
+    EXPECT_EQ(stored("left"), QStringLiteral("100"));
+    EXPECT_EQ(stored("width"), QStringLiteral("400"));
+    EXPECT_EQ(stored("height"), QStringLiteral("300"));
+    EXPECT_EQ(stored("CheckNoMostrarMsgGuardada"), QStringLiteral("1"));
+    EXPECT_EQ(stored("FirstRun"), QStringLiteral("0"));
+    EXPECT_EQ(stored("UltimoFormato"), QStringLiteral("CLI"));
+    EXPECT_EQ(stored("unrelated"), QStringLiteral("kept"));
+}
+
+TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)
+{
+    // No file at all: a first run.
+    QStringList seen;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            seen << box->windowTitle();
+            EXPECT_TRUE(box->text().startsWith(QStringLiteral("-Posicionar el recuadro transparente")));
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
+            box->accept();
+        }
+    });
+    closer.start(50);
+    start();
+    EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
+    settle(300);
+    EXPECT_EQ(seen, QStringList{QStringLiteral("Ayuda rápida")});
+    EXPECT_TRUE(sharedState().FirstRunFlag);
+}
+
+TEST_F(FrmMainSettingsTest, CaptionBarMovesAndBorderResizesWithoutAWindowManager)
+{
+    writeSettings({{"FirstRun", "0"}});
+    start();
+    w->setGeometry(200, 150, 358, 313);
+    settle();
+    auto drag = [](QPoint from, QPoint to) {
+        return xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
+            && xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())})
+            && xdotool({"mouseup", "1"});
+    };
+    // The caption bar, away from the close box.
+    ASSERT_TRUE(drag({260, 160}, {300, 190}));
+    EXPECT_TRUE(waitUntil([&] { return w->pos() == QPoint(240, 180); })) << w->pos().x() << "," << w->pos().y();
+    // The strip of the toolbar.
+    ASSERT_TRUE(drag({240 + 300, 180 + 40}, {240 + 290, 180 + 35}));
+    EXPECT_TRUE(waitUntil([&] { return w->pos() == QPoint(230, 175); })) << w->pos().x() << "," << w->pos().y();
+    // The bottom-right corner.
+    const QPoint corner = w->geometry().bottomRight() - QPoint(1, 1);
+    ASSERT_TRUE(drag(corner, corner + QPoint(20, 10)));
+    EXPECT_TRUE(waitUntil([&] { return w->size() == QSize(378, 323); }))
+        << w->width() << "x" << w->height();
+    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 370, 260));
+}
+
+} // namespace
+} // namespace lv

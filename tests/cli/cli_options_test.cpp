@@ -1,0 +1,101 @@
+#include "cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace lv::cli;
+using lv::gif::TColorReduction;
+
+namespace {
+
+CliOptions parse(std::vector<std::string_view> args)
+{
+    return ParseCliArguments(args);
+}
+
+} // namespace
+
+TEST(CliOptions, ConvertArguments)
+{
+    const CliOptions plain = parse({"convert", "in.ppm", "out.bmp"});
+    EXPECT_EQ(plain.input, "in.ppm");
+    EXPECT_EQ(plain.output, "out.bmp");
+    EXPECT_EQ(plain.kind, OutputKind::Bmp);
+    EXPECT_EQ(plain.depth, 32);
+    EXPECT_EQ(plain.quality, 80);
+    EXPECT_FALSE(plain.colorReduction);
+    EXPECT_FALSE(plain.reductionBits);
+
+    const CliOptions jpeg = parse({"convert", "--depth", "16", "in.png", "--quality=1", "OUT.JPEG"});
+    EXPECT_EQ(jpeg.kind, OutputKind::Jpeg);
+    EXPECT_EQ(jpeg.depth, 16);
+    EXPECT_EQ(jpeg.quality, 1);
+    EXPECT_EQ(jpeg.input, "in.png");
+
+    const CliOptions gif = parse({"convert", "a.ppm", "dir.x/b.gif", "--reduction", "Optimized", "--reduction-bits", "5"});
+    EXPECT_EQ(gif.kind, OutputKind::Gif);
+    EXPECT_EQ(gif.colorReduction, TColorReduction::Optimized);
+    EXPECT_EQ(gif.reductionBits, 5);
+
+    const CliOptions dashed = parse({"convert", "--", "--in.ppm", "--out.bmp"});
+    EXPECT_EQ(dashed.input, "--in.ppm");
+    EXPECT_EQ(dashed.output, "--out.bmp");
+
+    EXPECT_TRUE(parse({"convert", "x", "--help"}).help);
+    EXPECT_TRUE(parse({"--help"}).help);
+}
+
+TEST(CliOptions, PaletteIndexFollowsTheOptionsDialogList)
+{
+    const TColorReduction expected[] = {TColorReduction::OptimizedWithSystemColors, TColorReduction::Halftone256,
+        TColorReduction::SystemGray4, TColorReduction::BlackWhite};
+    for (int i = 0; i < 4; ++i) {
+        const std::string index = std::to_string(i);
+        EXPECT_EQ(parse({"convert", "a.ppm", "b.gif", "--palette", index}).colorReduction, expected[i]) << i;
+    }
+}
+
+TEST(CliOptions, EveryReductionNameIsKnown)
+{
+    const std::pair<const char*, TColorReduction> names[] = {{"NoReduction", TColorReduction::NoReduction},
+        {"System20", TColorReduction::System20}, {"Halftone256", TColorReduction::Halftone256},
+        {"SystemGray4", TColorReduction::SystemGray4}, {"BlackWhite", TColorReduction::BlackWhite},
+        {"GrayScale256", TColorReduction::GrayScale256}, {"Netscape216", TColorReduction::Netscape216},
+        {"Optimized", TColorReduction::Optimized}, {"OptimizedWithSystemColors", TColorReduction::OptimizedWithSystemColors}};
+    for (const auto& [name, value] : names)
+        EXPECT_EQ(parse({"convert", "a.ppm", "b.gif", "--reduction", name}).colorReduction, value) << name;
+}
+
+TEST(CliOptions, BadArgumentsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {},
+        {"rotate", "a.ppm", "b.bmp"},
+        {"convert", "a.ppm"},
+        {"convert", "a.ppm", "b.bmp", "c.bmp"},
+        {"convert", "a.ppm", "b.png"},
+        {"convert", "a.ppm", "bmp"},
+        {"convert", "a.ppm", "b.bmp", "--depth", "8"},
+        {"convert", "a.ppm", "b.bmp", "--depth", "32x"},
+        {"convert", "a.ppm", "b.bmp", "--depth"},
+        {"convert", "a.ppm", "b.jpg", "--quality", "0"},
+        {"convert", "a.ppm", "b.jpg", "--quality", "101"},
+        {"convert", "a.ppm", "b.jpg", "--quality", ""},
+        {"convert", "a.ppm", "b.bmp", "--quality", "80"},
+        {"convert", "a.ppm", "b.gif", "--palette", "4"},
+        {"convert", "a.ppm", "b.gif", "--palette", "-1"},
+        {"convert", "a.ppm", "b.gif", "--reduction", "optimized"},
+        {"convert", "a.ppm", "b.gif", "--reduction", "CustomPalette"},
+        {"convert", "a.ppm", "b.gif", "--palette", "0", "--reduction", "Optimized"},
+        {"convert", "a.ppm", "b.gif", "--reduction-bits", "9"},
+        {"convert", "a.ppm", "b.jpg", "--palette", "1"},
+        {"convert", "a.ppm", "b.bmp", "--colour", "1"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto a : args)
+            joined += std::string(a) + " ";
+        EXPECT_THROW(parse(args), UsageError) << joined;
+    }
+}

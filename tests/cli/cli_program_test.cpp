@@ -1,0 +1,196 @@
+// Runs the built lentevisor-cli and reads what it writes with ImageMagick and djpeg.
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace lvtest;
+
+namespace {
+
+RunResult cli(std::vector<std::string> args)
+{
+    args.insert(args.begin(), LV_CLI_PATH);
+    return run(args);
+}
+
+std::vector<std::uint8_t> testPpm(int w, int h)
+{
+    const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    std::vector<std::uint8_t> ppm(header.begin(), header.end());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = testColor(x, y, w, h);
+            ppm.insert(ppm.end(), {c.r, c.g, c.b});
+        }
+    return ppm;
+}
+
+class CliProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.path("in.ppm"), testPpm(kW, kH));
+        ASSERT_EQ(run({"convert", dir.path("in.ppm"), dir.path("in.png")}).exitCode, 0);
+    }
+    static constexpr int kW = 31, kH = 17;
+    ScratchDir dir;
+};
+
+} // namespace
+
+TEST_F(CliProgram, BmpAtEveryDepth)
+{
+    for (const std::string input : {"in.ppm", "in.png"})
+        for (const int depth : {32, 24, 16}) {
+            SCOPED_TRACE(input + " at " + std::to_string(depth));
+            const std::string out = dir.path("out.bmp");
+            const RunResult r = cli({"convert", dir.path(input), out, "--depth", std::to_string(depth)});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const auto file = readFile(out);
+            EXPECT_EQ(le16(file, 28), static_cast<unsigned>(depth));
+            const Rgb rgb = decodeWithImageMagick(out);
+            ASSERT_EQ(rgb.width, kW);
+            ASSERT_EQ(rgb.height, kH);
+            const int tolerance = depth == 16 ? 8 : 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const Color c = testColor(x, y, kW, kH);
+                    ASSERT_NEAR(rgb.at(x, y)[0], c.r, tolerance) << x << "," << y;
+                    ASSERT_NEAR(rgb.at(x, y)[1], c.g, tolerance) << x << "," << y;
+                    ASSERT_NEAR(rgb.at(x, y)[2], c.b, tolerance) << x << "," << y;
+                }
+        }
+}
+
+TEST_F(CliProgram, JpegKeepsColoursAndTakesTheQuality)
+{
+    for (const std::string out : {"out.jpg", "OUT.JPEG"}) {
+        const RunResult r = cli({"convert", dir.path("in.png"), dir.path(out), "--quality", "100", "--depth", "24"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Rgb rgb = decodeWithDjpeg(dir.path(out));
+        ASSERT_EQ(rgb.width, kW);
+        ASSERT_EQ(rgb.height, kH);
+        // Inside the red and blue columns, away from their edges.
+        EXPECT_NEAR(rgb.at(3, 10)[0], 255, 16);
+        EXPECT_NEAR(rgb.at(3, 10)[2], 0, 16);
+        EXPECT_NEAR(rgb.at(14, 10)[0], 0, 16);
+        EXPECT_NEAR(rgb.at(14, 10)[2], 255, 16);
+    }
+    // A lower quality gives a smaller file from the same picture.
+    ASSERT_EQ(cli({"convert", dir.path("in.ppm"), dir.path("low.jpg"), "--quality", "5"}).exitCode, 0);
+    EXPECT_LT(std::filesystem::file_size(dir.path("low.jpg")), std::filesystem::file_size(dir.path("out.jpg")));
+}
+
+TEST_F(CliProgram, GifRoad)
+{
+    const std::string out = dir.path("out.gif");
+#if __has_include("gif/GIFImage.h")
+    struct Case {
+        std::vector<std::string> options;
+        bool grey;
+    };
+    const Case cases[] = {{{}, false}, {{"--palette", "0"}, false}, {{"--palette", "1"}, false}, {{"--palette", "2"}, true},
+        {{"--palette", "3"}, true}, {{"--reduction", "Optimized", "--reduction-bits", "4"}, false}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"convert", dir.path("in.ppm"), out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult r = cli(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto file = readFile(out);
+        ASSERT_GE(file.size(), 6u);
+        EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");
+        const Rgb rgb = decodeWithImageMagick(out);
+        ASSERT_EQ(rgb.width, kW);
+        ASSERT_EQ(rgb.height, kH);
+        const std::uint8_t* red = rgb.at(3, 10);
+        const std::uint8_t* blue = rgb.at(14, 10);
+        if (c.grey) { // red and blue differ in brightness only
+            EXPECT_EQ(red[0], red[2]);
+        } else {
+            EXPECT_GT(red[0], 200) << "red";
+            EXPECT_LT(red[2], 60) << "red";
+            EXPECT_GT(blue[2], 200) << "blue";
+            EXPECT_LT(blue[0], 60) << "blue";
+        }
+    }
+#else
+    const RunResult r = cli({"convert", dir.path("in.ppm"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("GIF output is not available in this build"), std::string::npos) << r.err;
+#endif
+}
+
+TEST_F(CliProgram, EmptyPictureGivesEmptyFiles)
+{
+    writeFile(dir.path("empty.ppm"), {'P', '6', ' ', '0', ' ', '3', ' ', '2', '5', '5', '\n'});
+    for (const std::string out : {"e.bmp", "e.jpg"}) {
+        const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(std::filesystem::file_size(dir.path(out)), 0u) << out;
+    }
+}
+
+TEST_F(CliProgram, ExitStatusAndMessages)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message; // expected in standard error
+    };
+    writeFile(dir.path("cut.ppm"), [] {
+        auto ppm = testPpm(9, 9);
+        ppm.resize(ppm.size() / 2);
+        return ppm;
+    }());
+    auto png = readFile(dir.path("in.png"));
+    png.resize(png.size() - 20);
+    writeFile(dir.path("cut.png"), png);
+    const Case cases[] = {
+        {{}, 2, "usage:"},
+        {{"convert", dir.path("in.ppm")}, 2, "usage:"},
+        {{"convert", dir.path("in.ppm"), dir.path("o.tif")}, 2, "usage:"},
+        {{"convert", dir.path("in.ppm"), dir.path("o.jpg"), "--quality", "0"}, 2, "--quality"},
+        {{"convert", dir.path("in.ppm"), dir.path("o.bmp"), "--depth", "8"}, 2, "--depth"},
+        {{"convert", dir.path("missing.ppm"), dir.path("o.bmp")}, 1, "missing.ppm"},
+        {{"convert", dir.path("cut.ppm"), dir.path("o.bmp")}, 1, "truncated"},
+        {{"convert", dir.path("cut.png"), dir.path("o.bmp")}, 1, "PNG"},
+        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1, "Cannot create file"},
+        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.jpg")}, 1, "Cannot create file"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr: " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("o.bmp"))) << "a failed read must not leave an output file";
+
+    const RunResult help = cli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(std::string(help.out.begin(), help.out.end()).find("convert INPUT OUTPUT"), std::string::npos);
+}
+
+TEST_F(CliProgram, FullDiskIsAFailure)
+{
+    SmallTmpfs disk(8 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    // 120 × 80 of noise: 28854 bytes of BMP at 24 bits, and a JPEG or GIF far larger than the disk.
+    std::vector<std::uint8_t> noise = testPpm(120, 80);
+    unsigned seed = 1;
+    for (std::size_t i = 14; i < noise.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    writeFile(dir.path("big.ppm"), noise);
+    std::vector<std::string> outputs = {"o.bmp", "o.jpg"};
+#if __has_include("gif/GIFImage.h")
+    outputs.push_back("o.gif");
+#endif
+    for (const auto& out : outputs) {
+        const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << out << ": " << r.err;
+    }
+}

@@ -1,0 +1,167 @@
+#include "cli/CaptureBitmap.h"
+#include "cli/ImageInput.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace lv;
+using namespace lv::cli;
+using namespace lvtest;
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
+
+// The test picture as a binary PPM.
+std::vector<std::uint8_t> testPpm(int w, int h, const std::string& header = "")
+{
+    std::vector<std::uint8_t> ppm = bytesOf(header.empty() ? "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" : header);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = testColor(x, y, w, h);
+            ppm.insert(ppm.end(), {c.r, c.g, c.b});
+        }
+    return ppm;
+}
+
+void expectTestPicture(const Bitmap& picture, int w, int h)
+{
+    ASSERT_EQ(picture.width(), w);
+    ASSERT_EQ(picture.height(), h);
+    ASSERT_EQ(picture.pixelFormat(), PixelFormat::Bits24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = testColor(x, y, w, h);
+            const std::uint8_t* p = picture.row(y) + 3 * x;
+            ASSERT_EQ(p[0], c.b) << x << "," << y;
+            ASSERT_EQ(p[1], c.g) << x << "," << y;
+            ASSERT_EQ(p[2], c.r) << x << "," << y;
+        }
+}
+
+// A PNG of the test picture, made by ImageMagick with extra options.
+std::vector<std::uint8_t> testPng(const ScratchDir& dir, int w, int h, const std::vector<std::string>& options, const std::string& out = "t.png")
+{
+    writeFile(dir.path("t.ppm"), testPpm(w, h));
+    std::vector<std::string> argv = {"convert", dir.path("t.ppm")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(out.find(':') == std::string::npos ? dir.path(out) : out.substr(0, out.find(':') + 1) + dir.path(out.substr(out.find(':') + 1)));
+    const RunResult r = run(argv);
+    if (r.exitCode != 0)
+        throw std::runtime_error("convert failed: " + r.err);
+    return readFile(dir.path(out.substr(out.find(':') + 1)));
+}
+
+} // namespace
+
+TEST(ImageInput, PpmWithCommentsAndOddSizes)
+{
+    expectTestPicture(DecodePpm(testPpm(7, 3, "P6 # made by hand\n7\t3 # size\n# maxval next\n255\n")), 7, 3);
+    expectTestPicture(DecodePpm(testPpm(5, 4)), 5, 4);
+    const Bitmap empty = DecodePpm(bytesOf("P6\n0 4\n255\n"));
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(ImageInput, BadPpmHeadersAreRefused)
+{
+    const char* const headers[] = {
+        "P6\n3 2\n65535\n",           // 16-bit samples
+        "P6\n3 2\n15\n",              // other maxval
+        "P6\n3\n",                    // no height
+        "P6\n-3 2\n255\n",            // sign
+        "P6\n3 2 255",                // no byte after maxval
+        "P6\n99999999999 2\n255\n",   // width out of range
+        "P6\n100000 100000\n255\n",   // too many pixels, and none there
+        "P6\n65536 65536\n255\n",
+    };
+    for (const char* header : headers) {
+        std::vector<std::uint8_t> file = bytesOf(header);
+        file.resize(file.size() + 18, 0x55); // a few pixels' worth
+        EXPECT_THROW(DecodePpm(file), InputError) << header;
+    }
+}
+
+TEST(ImageInput, TruncatedFilesAreRefusedCleanly)
+{
+    ScratchDir dir;
+    const auto ppm = testPpm(9, 5);
+    const auto png = testPng(dir, 9, 5, {});
+    for (std::size_t n = 0; n < ppm.size(); ++n)
+        EXPECT_THROW(DecodePpm(std::span(ppm.data(), n)), InputError) << "PPM cut at " << n;
+    for (std::size_t n = 0; n < png.size(); ++n)
+        EXPECT_THROW(DecodePng(std::span(png.data(), n)), InputError) << "PNG cut at " << n;
+    expectTestPicture(DecodePng(png), 9, 5);
+}
+
+TEST(ImageInput, DamagedPngIsRefusedOrReadNeverACrash)
+{
+    ScratchDir dir;
+    const auto png = testPng(dir, 13, 7, {});
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        auto damaged = png;
+        for (int hits = 0; hits < 3; ++hits)
+            damaged[random() % damaged.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+        try {
+            const Bitmap picture = DecodePng(damaged);
+            EXPECT_LE(static_cast<std::uint64_t>(picture.width()) * static_cast<std::uint64_t>(picture.height()), kMaxInputPixels);
+        } catch (const InputError&) {
+        }
+    }
+}
+
+TEST(ImageInput, PngVariantsBecomeTheSameColours)
+{
+    ScratchDir dir;
+    // 16-bit samples and a palette file carry the same colours as plain RGB.
+    expectTestPicture(DecodePng(testPng(dir, 11, 6, {"-depth", "16"})), 11, 6);
+    expectTestPicture(DecodePng(testPng(dir, 11, 6, {}, "PNG8:p.png")), 11, 6);
+
+    // Transparent parts lie on white, as nothing shows through a screen.
+    const auto clear = testPng(dir, 4, 3, {"-alpha", "set", "-channel", "A", "-evaluate", "set", "0", "+channel"}, "PNG32:a.png");
+    const Bitmap picture = DecodePng(clear);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ((std::vector<std::uint8_t>(picture.row(1) + 3 * x, picture.row(1) + 3 * x + 3)), (std::vector<std::uint8_t>{255, 255, 255}));
+}
+
+TEST(ImageInput, FileErrorsNameTheFile)
+{
+    ScratchDir dir;
+    try {
+        ReadInputImage(dir.path("missing.ppm"));
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.ppm"), std::string::npos) << e.what();
+    }
+    writeFile(dir.path("text.ppm"), bytesOf("hello, not a picture"));
+    EXPECT_THROW(ReadInputImage(dir.path("text.ppm")), InputError);
+    EXPECT_THROW(ReadInputImage(dir.dir().string()), InputError); // a folder
+}
+
+TEST(CaptureBitmap, IsADeviceBitmapOfTheDisplayDepth)
+{
+    const Bitmap picture = testPicture(5, 3);
+    struct Case {
+        int depth;
+        PixelFormat format;
+    };
+    for (const Case c : {Case{32, PixelFormat::Bits32}, Case{24, PixelFormat::Bits24}, Case{16, PixelFormat::Bits16}}) {
+        const Bitmap capture = MakeCaptureBitmap(picture, c.depth);
+        EXPECT_EQ(capture.pixelFormat(), c.format);
+        EXPECT_TRUE(capture.isDeviceDependent());
+        EXPECT_EQ(capture.width(), 5);
+        EXPECT_EQ(capture.height(), 3);
+        const Bitmap expected = testCapture(5, 3, c.format);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int i = 0; i < (c.depth == 32 ? 3 : c.depth / 8); ++i) // the spare byte of 32 bits aside
+                    ASSERT_EQ(capture.row(y)[x * (c.depth / 8) + i], expected.row(y)[x * (c.depth / 8) + i]) << c.depth;
+    }
+}

@@ -1,0 +1,88 @@
+#include "platform/x11/Shell.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stand-in for the desktop's opener, first on PATH, that writes down each
+// argument it receives on a line of its own.
+class RecordingOpener : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin_.isValid());
+        log_ = bin_.filePath(QStringLiteral("calls.log"));
+        const QString script = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log_);
+        for (const char* name : {"xdg-open", "gio", "kde-open", "gnome-open"}) {
+            QFile f(bin_.filePath(QLatin1String(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(script.toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        oldPath_ = qgetenv("PATH");
+        qputenv("PATH", bin_.path().toUtf8() + ":" + oldPath_);
+    }
+    void TearDown() override { qputenv("PATH", oldPath_); }
+
+    QStringList calls(int expected)
+    {
+        QStringList lines;
+        lv::test::waitUntil([&] {
+            QFile f(log_);
+            lines.clear();
+            if (f.open(QIODevice::ReadOnly))
+                lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return lines.size() >= expected;
+        });
+        return lines;
+    }
+
+    QTemporaryDir bin_;
+    QString log_;
+    QByteArray oldPath_;
+};
+
+TEST_F(RecordingOpener, FilesAndFoldersGoAsOneFileUrlArgument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Characters a shell would act on stay inside the one argument.
+    const QString name = dir.filePath(QStringLiteral("-a b; $(touch x) 'ñ'.jpg"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    ASSERT_TRUE(lv::shellOpen(name));
+    ASSERT_TRUE(lv::shellOpen(dir.path()));
+    const QStringList got = calls(2);
+    ASSERT_EQ(got.size(), 2) << got.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QUrl(got[0]).toLocalFile(), name);
+    EXPECT_EQ(QUrl(got[1]).toLocalFile(), dir.path());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(RecordingOpener, MailtoGoesAsAUrl)
+{
+    ASSERT_TRUE(lv::shellOpen(QStringLiteral("mailto:alguien@example.com?subject=Captura")));
+    const QStringList got = calls(1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], QStringLiteral("mailto:alguien@example.com?subject=Captura"));
+}
+
+TEST_F(RecordingOpener, NothingToOpenIsRefused)
+{
+    EXPECT_FALSE(lv::shellOpen(QString()));
+    EXPECT_FALSE(lv::shellOpen(QStringLiteral("/no/such/file.jpg")));
+    lv::test::pump(300);
+    EXPECT_TRUE(calls(0).isEmpty());
+}
+
+} // namespace

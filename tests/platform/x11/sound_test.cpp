@@ -1,0 +1,90 @@
+#include "platform/x11/Sound.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+std::uint32_t le32(const QByteArray& b, int at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+std::uint16_t le16(const QByteArray& b, int at)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+TEST(CameraSound, EmbeddedWaveIsTheShutterClickInTheExpectedFormat)
+{
+    const QByteArray wav = readAll(QString::fromLatin1(lv::kCameraSoundResource));
+    ASSERT_EQ(wav.size(), 44 + 31600);
+    EXPECT_EQ(wav.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(le32(wav, 4), std::uint32_t(wav.size() - 8));
+    EXPECT_EQ(wav.mid(8, 8), QByteArray("WAVEfmt "));
+    EXPECT_EQ(le32(wav, 16), 16u);     // plain PCM header
+    EXPECT_EQ(le16(wav, 20), 1u);      // PCM
+    EXPECT_EQ(le16(wav, 22), 2u);      // channels
+    EXPECT_EQ(le32(wav, 24), 22050u);  // samples per second
+    EXPECT_EQ(le32(wav, 28), 88200u);  // bytes per second
+    EXPECT_EQ(le16(wav, 32), 4u);      // bytes per frame
+    EXPECT_EQ(le16(wav, 34), 16u);     // bits per sample
+    EXPECT_EQ(wav.mid(36, 4), QByteArray("data"));
+    EXPECT_EQ(le32(wav, 40), 31600u);
+
+    // A click: loud near the start, silent at the end, never clipped.
+    int peak = 0, tail = 0;
+    for (int i = 44; i + 1 < wav.size(); i += 2) {
+        const int s = std::abs(static_cast<std::int16_t>(le16(wav, i)));
+        peak = std::max(peak, s);
+        if (i >= wav.size() - 4000)
+            tail = std::max(tail, s);
+    }
+    EXPECT_GT(peak, 16000);
+    EXPECT_LT(peak, 32767);
+    EXPECT_LT(tail, 300);
+}
+
+TEST(CameraSound, CommittedFileIsWhatTheScriptMakesAndWhatIsEmbedded)
+{
+    const QString committed = QStringLiteral(LV_SOURCE_DIR "/resources/camara.wav");
+    EXPECT_EQ(readAll(committed), readAll(QString::fromLatin1(lv::kCameraSoundResource)));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("camara.wav"));
+    const auto r = lv::test::run(QStringLiteral("python3"), {QStringLiteral(LV_SOURCE_DIR "/scripts/make-camera-sound.py"), made});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(made), readAll(committed));
+}
+
+// Xvfb has no sound card: playing must neither block nor crash, again and again.
+TEST(CameraSound, PlaysWithoutAnAudioDevice)
+{
+    for (int i = 0; i < 3; ++i) {
+        lv::playCameraSound();
+        lv::test::pump(150);
+    }
+    lv::playCameraSound();
+    lv::playCameraSound();
+    lv::test::pump(400);
+}
+
+} // namespace
