@@ -262,8 +262,8 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
     EXPECT_TRUE(w->btn_on_top->isChecked());
     EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)); }));
     EXPECT_FALSE(w->Siemprearriba1->isChecked());
-    settle(200);
-    EXPECT_EQ(mainOnServer(), start);
+    EXPECT_TRUE(waitUntil([&] { return mainOnServer() == start; }))
+        << "main at " << mainOnServer().x() << "," << mainOnServer().y();
 
     struct Step {
         const char* what;
