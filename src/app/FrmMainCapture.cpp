@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -139,7 +140,11 @@ QString TFrmMain::foregroundWindowTitle()
 {
     const ForegroundWindowInfo info = foregroundWindow();
     // Our own caption may not have reached the server yet.
-    if (info.window != 0 && info.window == static_cast<unsigned long>(winId()))
+    // windowHandle() has the live X window; QWidget::winId() can still name the
+    // one destroyed when the stay-on-top flag re-created it.
+    const unsigned long self = windowHandle() ? static_cast<unsigned long>(windowHandle()->winId())
+                                              : static_cast<unsigned long>(winId());
+    if (info.window != 0 && info.window == self)
         return windowTitle().left(99);
     return info.title;
 }
