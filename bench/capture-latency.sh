@@ -16,7 +16,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime; mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Something worth encoding on the screen: the screenshot as the root background.
-display -window root -resize '1920x1080!' "$root/bench/images/screenshot.png"
+# (display sets the background and then reports a failure to open its own window: ignored)
+display -window root -resize '1920x1080!' "$root/bench/images/screenshot.png" 2>/dev/null || true
 mkdir "$work/out"
 rect="--mode rect --rect 0,0,1920,1080 --folder $work/out --pattern shot"
 hyperfine --warmup 2 --runs 20 -N --prepare "rm -f $work/out/shot.jpg $work/out/shot.gif $work/out/shot.bmp" \
