@@ -10,6 +10,7 @@ namespace lv::cli {
 
 const char* const kUsage =
     "usage: lentevisor-cli convert INPUT OUTPUT [options]\n"
+    "       lentevisor-cli capture [capture options]\n"
     "       lentevisor-cli --help\n"
     "\n"
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
@@ -27,7 +28,28 @@ const char* const kUsage =
     "  --reduction-bits N    GIF palette size in bits for Optimized, 1..8\n"
     "\n"
     "Without --palette or --reduction a GIF keeps the default reduction (Netscape216).\n"
-    "Exit status: 0 done, 1 the conversion failed, 2 bad arguments.\n";
+    "\n"
+    "capture takes the screen as the Lentevisor window does and saves it into the\n"
+    "captures folder under a new name made from the pattern (X, X [2], X [2] [3]...),\n"
+    "then prints the saved file's full path.\n"
+    "\n"
+    "capture options:\n"
+    "  --mode full|window|rect  the whole screen, the foreground window with its frame,\n"
+    "                        or the rectangle given by --rect; default full\n"
+    "  --rect X,Y,W,H        the rectangle in screen pixels (W and H at least 1)\n"
+    "  --format jpg|gif|bmp|clipboard  default jpg; with clipboard the program stays\n"
+    "                        until another program takes the clipboard over\n"
+    "  --palette 0|1|2|3     GIF palette as in the options dialog; default 0 (Optimizada)\n"
+    "  --quality Q           JPEG quality 1..100; default 80\n"
+    "  --pattern TEXT        file name pattern: %d day, %m month, %a year, %h hour,\n"
+    "                        %s second, %titulo foreground window title, %n capture\n"
+    "                        number (always 1); / \\ : * ? \" < > | become blanks;\n"
+    "                        default \"%d-%m-%a %h.%m.%s %n\"\n"
+    "  --folder DIR          captures folder; default the window's (carpetaCapturas in\n"
+    "                        Lentevisor.ini, else its default folder)\n"
+    "\n"
+    "Exit status: 0 done, 1 the conversion or capture failed (no X display, the file\n"
+    "could not be saved), 2 bad arguments.\n";
 
 namespace {
 
@@ -66,6 +88,100 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
+// "X,Y,W,H": X and Y may be negative (a screen left or above the origin), W and H at least 1.
+void parseRect(std::string_view text, CaptureOptions& capture)
+{
+    std::array<int, 4> v{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::size_t comma = i + 1 < v.size() ? text.find(',', start) : text.size();
+        if (comma == std::string_view::npos)
+            throw UsageError("--rect expects X,Y,W,H, not \"" + std::string(text) + "\"");
+        const std::string_view part = text.substr(start, comma - start);
+        const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size())
+            throw UsageError("--rect expects X,Y,W,H, not \"" + std::string(text) + "\"");
+        start = comma + 1;
+    }
+    if (v[2] < 1 || v[3] < 1)
+        throw UsageError("--rect needs a width and a height of at least 1");
+    capture.x = v[0];
+    capture.y = v[1];
+    capture.width = v[2];
+    capture.height = v[3];
+}
+
+CliOptions parseCapture(std::span<const std::string_view> args)
+{
+    CliOptions options;
+    options.command = CliCommand::Capture;
+    CaptureOptions& capture = options.capture;
+    bool rectGiven = false, paletteGiven = false, qualityGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!arg.starts_with("--"))
+            throw UsageError("capture takes no file names (\"" + std::string(arg) + "\")");
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const bool known = name == "--mode" || name == "--rect" || name == "--format" || name == "--palette"
+            || name == "--quality" || name == "--pattern" || name == "--folder";
+        if (!known)
+            throw UsageError("unknown option \"" + std::string(name) + "\"");
+        if (!value) {
+            if (i + 1 >= args.size())
+                throw UsageError(std::string(name) + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--mode") {
+            if (*value == "full")
+                capture.mode = CaptureOptions::Mode::Full;
+            else if (*value == "window")
+                capture.mode = CaptureOptions::Mode::Window;
+            else if (*value == "rect")
+                capture.mode = CaptureOptions::Mode::Rect;
+            else
+                throw UsageError("--mode expects full, window or rect");
+        } else if (name == "--rect") {
+            parseRect(*value, capture);
+            rectGiven = true;
+        } else if (name == "--format") {
+            if (*value == "jpg")
+                capture.format = CaptureOptions::Format::Jpg;
+            else if (*value == "gif")
+                capture.format = CaptureOptions::Format::Gif;
+            else if (*value == "bmp")
+                capture.format = CaptureOptions::Format::Bmp;
+            else if (*value == "clipboard")
+                capture.format = CaptureOptions::Format::Clipboard;
+            else
+                throw UsageError("--format expects jpg, gif, bmp or clipboard");
+        } else if (name == "--palette") {
+            capture.palette = parseInt(name, *value, 0, 3);
+            paletteGiven = true;
+        } else if (name == "--quality") {
+            capture.quality = parseInt(name, *value, 1, 100);
+            qualityGiven = true;
+        } else if (name == "--pattern") {
+            capture.pattern = std::string(*value);
+        } else { // --folder
+            if (value->empty())
+                throw UsageError("--folder needs a folder name");
+            capture.folder = std::string(*value);
+        }
+    }
+    if ((capture.mode == CaptureOptions::Mode::Rect) != rectGiven)
+        throw UsageError(rectGiven ? "--rect applies to --mode rect only" : "--mode rect needs --rect X,Y,W,H");
+    if (paletteGiven && capture.format != CaptureOptions::Format::Gif)
+        throw UsageError("--palette applies to GIF output only");
+    if (qualityGiven && capture.format != CaptureOptions::Format::Jpg)
+        throw UsageError("--quality applies to JPEG output only");
+    return options;
+}
+
 } // namespace
 
 TColorReduction ReductionForPaletteIndex(int index)
@@ -89,6 +205,8 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
         }
     if (args.empty())
         throw UsageError("no command given");
+    if (args[0] == "capture")
+        return parseCapture(args.subspan(1));
     if (args[0] != "convert")
         throw UsageError("unknown command \"" + std::string(args[0]) + "\"");
 

@@ -2,6 +2,8 @@
 // The command line of lentevisor-cli:
 //   lentevisor-cli convert INPUT OUTPUT [--palette 0|1|2|3] [--reduction NAME]
 //                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
+//   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
+//                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
 //   lentevisor-cli --help
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
@@ -21,8 +23,25 @@ public:
 
 enum class OutputKind { Bmp, Jpeg, Gif };
 
+enum class CliCommand { Convert, Capture };
+
+// What `capture` takes and where it goes; the defaults are the window's start values.
+struct CaptureOptions {
+    enum class Mode { Full, Window, Rect };
+    enum class Format { Jpg, Gif, Bmp, Clipboard };
+    Mode mode = Mode::Full;
+    int x = 0, y = 0, width = 0, height = 0; // Rect only; width and height at least 1
+    Format format = Format::Jpg;
+    int palette = 0;  // GIF only, the options dialog's list: 0 Optimizada .. 3 Monocromo
+    int quality = 80; // JPG only, 1..100
+    std::string pattern = "%d-%m-%a %h.%m.%s %n";
+    std::optional<std::string> folder; // unset: the settings file's folder, else the default one
+};
+
 struct CliOptions {
     bool help = false;
+    CliCommand command = CliCommand::Convert;
+    CaptureOptions capture; // CliCommand::Capture only
     std::string input;
     std::string output;
     OutputKind kind = OutputKind::Bmp;

@@ -1,6 +1,9 @@
-// lentevisor-cli: saves a picture file the way Lentevisor saves a capture.
+// lentevisor-cli: saves a picture file the way Lentevisor saves a capture, or takes one.
 #include "cli/CliOptions.h"
 #include "cli/ConvertCommand.h"
+#if LV_CLI_CAPTURE
+#include "cli/capture/CaptureCommand.h"
+#endif
 
 #include <cstdio>
 #include <exception>
@@ -24,6 +27,14 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
+        if (options.command == CliCommand::Capture) {
+#if LV_CLI_CAPTURE
+            return RunCapture(options.capture, argc, argv);
+#else
+            std::fputs("lentevisor-cli: this build has no capture (it was built without the window program)\n", stderr);
+            return 1;
+#endif
+        }
         RunConvert(options);
     } catch (const std::bad_alloc&) {
         std::fputs("lentevisor-cli: out of memory\n", stderr);

@@ -99,3 +99,61 @@ TEST(CliOptions, BadArgumentsAreUsageErrors)
         EXPECT_THROW(parse(args), UsageError) << joined;
     }
 }
+
+TEST(CliOptions, CaptureArguments)
+{
+    const CliOptions plain = parse({"capture"});
+    EXPECT_EQ(plain.command, CliCommand::Capture);
+    EXPECT_EQ(plain.capture.mode, CaptureOptions::Mode::Full);
+    EXPECT_EQ(plain.capture.format, CaptureOptions::Format::Jpg);
+    EXPECT_EQ(plain.capture.palette, 0);
+    EXPECT_EQ(plain.capture.quality, 80);
+    EXPECT_EQ(plain.capture.pattern, "%d-%m-%a %h.%m.%s %n");
+    EXPECT_FALSE(plain.capture.folder);
+
+    const CliOptions rect = parse({"capture", "--mode", "rect", "--rect=-5,7,31,1", "--format", "gif", "--palette",
+        "3", "--pattern", "", "--folder", "out dir"});
+    EXPECT_EQ(rect.capture.mode, CaptureOptions::Mode::Rect);
+    EXPECT_EQ(rect.capture.x, -5);
+    EXPECT_EQ(rect.capture.y, 7);
+    EXPECT_EQ(rect.capture.width, 31);
+    EXPECT_EQ(rect.capture.height, 1);
+    EXPECT_EQ(rect.capture.format, CaptureOptions::Format::Gif);
+    EXPECT_EQ(rect.capture.palette, 3);
+    EXPECT_EQ(rect.capture.pattern, "");
+    EXPECT_EQ(rect.capture.folder, "out dir");
+
+    EXPECT_EQ(parse({"capture", "--mode=window", "--format=clipboard"}).capture.mode, CaptureOptions::Mode::Window);
+    EXPECT_EQ(parse({"capture", "--format", "bmp"}).capture.format, CaptureOptions::Format::Bmp);
+    EXPECT_EQ(parse({"capture", "--quality", "100"}).capture.quality, 100);
+    EXPECT_TRUE(parse({"capture", "--mode", "nonsense", "--help"}).help);
+}
+
+TEST(CliOptions, BadCaptureArgumentsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"capture", "--mode", "rect"},                            // no rectangle
+        {"capture", "--rect", "0,0,10,10"},                       // rectangle without rect mode
+        {"capture", "--mode", "rect", "--rect", "0,0,0,10"},      // empty
+        {"capture", "--mode", "rect", "--rect", "0,0,10"},        // three numbers
+        {"capture", "--mode", "rect", "--rect", "0,0,10,10,5"},   // five numbers
+        {"capture", "--mode", "rect", "--rect", "0,0,1x,10"},     // not a number
+        {"capture", "--mode", "screen"},
+        {"capture", "--format", "png"},
+        {"capture", "--format", "gif", "--palette", "4"},
+        {"capture", "--palette", "1"},                            // palette for a JPG
+        {"capture", "--format", "bmp", "--quality", "50"},        // quality for a BMP
+        {"capture", "--quality", "0"},
+        {"capture", "--folder", ""},
+        {"capture", "--folder"},
+        {"capture", "--depth", "24"},                             // convert's option
+        {"capture", "shot.jpg"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto a : args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        EXPECT_THROW(parse(args), UsageError);
+    }
+}

@@ -1,0 +1,90 @@
+#include "cli/capture/CaptureCommand.h"
+
+#include "app/AppPaths.h"
+#include "app/CapturePipeline.h"
+#include "app/CaptureWriter.h"
+#include "app/PrivateProfile.h"
+#include "app/SharedState.h"
+#include "cli/capture/CliCaptureHost.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace lv::cli {
+
+namespace {
+
+// Qt ends the process when it cannot reach the display; ask the server first
+// so that a missing or refused display is an ordinary error.
+bool displayReachable()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
+}
+
+QString capturesFolder(const CaptureOptions& options)
+{
+    if (options.folder)
+        return QString::fromLocal8Bit(*options.folder);
+    return GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"),
+        DefaultCapturesFolder(), SettingsFilePath());
+}
+
+// The clipboard of X lives in its owner: stay until another program owns it.
+int keepClipboard(QGuiApplication& app)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsClipboard())
+        return 0;
+    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+            QGuiApplication::quit();
+    });
+    std::fputs("lentevisor-cli: La imagen fue copiada al portapapeles; queda en el portapapeles hasta que "
+               "otro programa lo reemplace.\n",
+        stderr);
+    return app.exec() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int RunCapture(const CaptureOptions& options, int argc, char** argv)
+{
+    if (!displayReachable()) {
+        std::fputs("lentevisor-cli: no X display to capture from (is DISPLAY set and the X server running?)\n",
+            stderr);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    if (app.nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
+        std::fputs("lentevisor-cli: no X display to capture from\n", stderr);
+        return 1;
+    }
+
+    sharedState().CapturesFolder = capturesFolder(options);
+    CliCaptureHost host(options);
+    TCaptureFileWriter writer;
+    TCapturePipeline pipeline(host, writer);
+    pipeline.run();
+    if (host.failed())
+        return 1;
+    if (options.format == CaptureOptions::Format::Clipboard)
+        return keepClipboard(app);
+    std::printf("%s\n", host.savedPath().toLocal8Bit().constData());
+    return 0;
+}
+
+} // namespace lv::cli

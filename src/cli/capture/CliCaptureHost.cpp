@@ -1,0 +1,63 @@
+#include "cli/capture/CliCaptureHost.h"
+
+#include "platform/x11/ScreenGrab.h"
+
+#include <cstdio>
+
+namespace lv::cli {
+
+CaptureMode CliCaptureHost::captureMode() const
+{
+    switch (options_.mode) {
+    case CaptureOptions::Mode::Window: return CaptureMode::ActiveWindow;
+    case CaptureOptions::Mode::Rect: return CaptureMode::Frame; // the rectangle stands for the hole
+    case CaptureOptions::Mode::Full: break;
+    }
+    return CaptureMode::FullScreen;
+}
+
+OutputFormat CliCaptureHost::outputFormat() const
+{
+    switch (options_.format) {
+    case CaptureOptions::Format::Gif: return OutputFormat::Gif;
+    case CaptureOptions::Format::Bmp: return OutputFormat::Bmp;
+    case CaptureOptions::Format::Clipboard: return OutputFormat::Clipboard;
+    case CaptureOptions::Format::Jpg: break;
+    }
+    return OutputFormat::Jpg;
+}
+
+QRect CliCaptureHost::holeOnScreen() const
+{
+    return {options_.x, options_.y, options_.width, options_.height};
+}
+
+QRect CliCaptureHost::screenRect()
+{
+    return lv::screenRect();
+}
+
+Bitmap CliCaptureHost::grab(const QRect& rootRect)
+{
+    return grabScreen(rootRect);
+}
+
+const ForegroundWindowInfo& CliCaptureHost::foreground()
+{
+    if (!foreground_)
+        foreground_ = foregroundWindow();
+    return *foreground_;
+}
+
+void CliCaptureHost::showMessage(MessageIcon icon, const QString&, const QString& text)
+{
+    // The clipboard's confirmation is the caller's to word; only errors are shown here.
+    if (icon != MessageIcon::Error)
+        return;
+    failed_ = true;
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(stderr, "lentevisor-cli: %s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace lv::cli

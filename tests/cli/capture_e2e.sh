@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# capture_e2e.sh CLI PATTERN_WINDOW: drives `lentevisor-cli capture` on a live
+# X display with a window manager (run it under scripts/with-x.sh --wm) and
+# checks its files against the screen with ImageMagick and xwininfo.
+set -u
+cli=$1; pattern_window=$2
+work=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+export XDG_RUNTIME_DIR=$work/runtime; mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Waits up to 10 s for a command to succeed.
+wait_for() { for _ in $(seq 200); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done; return 1; }
+# Number of pixels that differ between two pictures.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+# Mean absolute channel error between two pictures, in percent (whole number).
+mean_error() { compare -metric MAE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{printf "%d", $1 * 100}'; }
+capture() { "$cli" capture --folder "$work/out" "$@"; }
+
+# The pattern at an odd place and size, red beside blue.
+PX=101; PY=83; PW=333; PH=211
+"$pattern_window" $PX $PY $PW $PH "$work/pattern.png" & pids+=($!)
+screen_shows_pattern() {
+    import -window root -crop ${PW}x${PH}+${PX}+${PY} +repage "$work/screen.png" &&
+        [ "$(differing "$work/screen.png" "$work/pattern.png")" = 0 ]
+}
+wait_for screen_shows_pattern || { fail "the pattern window never showed"; exit 1; }
+
+# A rectangle inside the pattern, odd in both directions.
+RX=$((PX + 7)); RY=$((PY + 5)); RW=149; RH=61
+convert "$work/pattern.png" -crop ${RW}x${RH}+7+5 +repage "$work/expected.png"
+
+# --- every format of a rectangle: BMP exact, JPG and GIF close to the pattern ---
+# (a flip or swapped channels puts the mean error near 25%, far above these)
+for case in "bmp 0" "jpg 8" "gif 8" "gif-gray 30"; do
+    set -- $case; fmt=${1%-*}; max_error=$2; extra=()
+    [ "$1" = gif-gray ] && extra=(--palette 2)
+    out=$(capture --mode rect --rect $RX,$RY,$RW,$RH --format $fmt "${extra[@]}" --pattern "rect-$1") || fail "$1: exit $?"
+    [ "$out" = "$work/out/rect-$1.$fmt" ] || fail "$1: printed \"$out\""
+    [ "$(identify -format %wx%h "$out" 2>/dev/null)" = ${RW}x${RH} ] || fail "$1: size $(identify -format %wx%h "$out")"
+    err=$(mean_error "$out" "$work/expected.png")
+    [ -n "$err" ] && [ "$err" -le $max_error ] || fail "$1: mean error $err% above $max_error%"
+done
+[ "$(differing "$work/out/rect-bmp.bmp" "$work/expected.png")" = 0 ] || fail "bmp: not the screen's pixels"
+# "4 grises" really is grey.
+[ "$(identify -format %[colorspace] "$work/out/rect-gif-gray.gif")" = Gray ] ||
+    [ "$(convert "$work/out/rect-gif-gray.gif" -unique-colors -format %w info:)" -le 4 ] || fail "gif-gray: more than 4 colours"
+
+# --- the whole screen, exactly what the server shows ---
+out=$(capture --format bmp --pattern full) || fail "full: exit $?"
+import -window root "$work/root.png"
+[ "$(identify -format %wx%h "$out")" = "$(identify -format %wx%h "$work/root.png")" ] || fail "full: size $(identify -format %wx%h "$out")"
+[ "$(differing "$out" "$work/root.png")" = 0 ] || fail "full: differs from the screen"
+
+# --- unique names as the window makes them: X, X [2], X [2] [3] ---
+for expected in "same.jpg" "same [2].jpg" "same [2] [3].jpg"; do
+    out=$(capture --mode rect --rect $RX,$RY,$RW,$RH --pattern same) || fail "unique: exit $?"
+    [ "$out" = "$work/out/$expected" ] && [ -f "$out" ] || fail "unique: got \"$out\", wanted \"$expected\""
+done
+# An unchanged default pattern gives number 1 and a date of today.
+out=$(capture --mode rect --rect $RX,$RY,$RW,$RH) || fail "default pattern: exit $?"
+case "$(basename "$out")" in
+    "$(date +%-d-%-m-%Y) "*" 1.jpg") ;;
+    *) fail "default pattern: \"$out\"" ;;
+esac
+
+# --- the foreground window with its frame, and its title in the name ---
+xlogo -geometry 123x77+400+300 & pids+=($!)
+logo_active() {
+    local id; id=$(xwininfo -name xlogo 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$id" ] && [ $((id)) = $(($(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //'))) ]
+}
+wait_for logo_active || fail "xlogo never became the active window"
+# The outer size: the client, its border and the window manager's frame.
+read -r cw ch bw < <(xwininfo -name xlogo | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} /Border width:/{b=$3} END{print w, h, b}')
+IFS=', ' read -r fl fr ft fb < <(xprop -name xlogo _NET_FRAME_EXTENTS | sed 's/.*= //')
+frame=$((cw + 2 * bw + fl + fr))x$((ch + 2 * bw + ft + fb))
+out=$(capture --mode window --format bmp --pattern "%titulo %n") || fail "window: exit $?"
+[ "$out" = "$work/out/xlogo 1.bmp" ] || fail "window: printed \"$out\""
+size=$(identify -format %wx%h "$out" 2>/dev/null)
+[ "$size" = "$frame" ] || fail "window: size $size, frame $frame"
+[ "$frame" != 123x77 ] || fail "window: openbox gave xlogo no frame"
+
+# --- the clipboard: readable while the command waits, ends when taken over ---
+capture --mode rect --rect $RX,$RY,$RW,$RH --format clipboard 2>"$work/clip.err" >"$work/clip.out" &
+clip_pid=$!; pids+=($clip_pid)
+wait_for sh -c "xclip -selection clipboard -t image/png -o > '$work/clip.png'" || fail "clipboard: nothing to read"
+[ "$(differing "$work/clip.png" "$work/expected.png")" = 0 ] || fail "clipboard: picture differs"
+kill -0 $clip_pid 2>/dev/null || fail "clipboard: the command did not wait"
+grep -q portapapeles "$work/clip.err" || fail "clipboard: no word on stderr"
+echo taken | xclip -selection clipboard -i -quiet & pids+=($!)
+wait_for sh -c "! kill -0 $clip_pid" || fail "clipboard: the command kept running after the takeover"
+wait $clip_pid; rc=$?
+[ $rc = 0 ] || fail "clipboard: exit $rc"
+[ ! -s "$work/clip.out" ] || fail "clipboard: printed a path"
+
+# --- exit statuses ---
+touch "$work/plainfile"
+capture --folder "$work/plainfile/sub" --pattern nope >/dev/null 2>"$work/err"; rc=$?
+[ $rc = 1 ] && grep -q "no se pudo guardar" "$work/err" || fail "unwritable folder: exit $rc, $(cat "$work/err")"
+"$cli" capture --mode rect >/dev/null 2>"$work/err"; rc=$?
+[ $rc = 2 ] && grep -q "^usage:" "$work/err" || fail "bad arguments: exit $rc"
+env -u DISPLAY "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?
+[ $rc = 1 ] && grep -q "no X display" "$work/err" || fail "no DISPLAY: exit $rc"
+DISPLAY=:999 "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?
+[ $rc = 1 ] && grep -q "no X display" "$work/err" || fail "unreachable display: exit $rc"
+# convert still works with no display at all.
+env -u DISPLAY "$cli" convert "$work/expected.png" "$work/conv.bmp" || fail "convert without a display"
+
+[ $failures = 0 ] && echo "capture e2e: all passed"
+exit $((failures > 0))
