@@ -3,6 +3,7 @@
 // GIF stream (reduction included) on the desktop screenshot.
 #include "gif/GIFEncoder.h"
 #include "gif/GIFImage.h"
+#include "BenchSupport.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
 
@@ -18,33 +19,11 @@ using namespace lv::gif;
 
 namespace {
 
-// A stream that only counts, so the benchmarks measure the encoder and not memory growth.
-class CountingStream final : public Stream {
-public:
-    std::size_t write(const void*, std::size_t count) override
-    {
-        written += count;
-        return count;
-    }
-    std::size_t read(void*, std::size_t) override { return 0; }
-    std::int64_t seek(std::int64_t, SeekOrigin) override { return 0; }
-    std::size_t written = 0;
-};
+using bench::CountingStream;
 
-// The desktop screenshot as a 32-bit capture bitmap; ImageMagick only unpacks the PNG.
 const Bitmap& Screenshot()
 {
-    static const Bitmap capture = [] {
-        Bitmap b(1920, 1080, PixelFormat::Bits32, true);
-        const std::string cmd = "convert '" LV_SOURCE_DIR "/bench/images/screenshot.png' -depth 8 bgra:-";
-        if (FILE* pipe = ::popen(cmd.c_str(), "r")) {
-            for (int y = 0; y < b.height(); ++y)
-                if (std::fread(b.row(y), 1, 1920 * 4, pipe) != 1920 * 4)
-                    break;
-            ::pclose(pipe);
-        }
-        return b;
-    }();
+    static const Bitmap capture = bench::LoadBenchPicture("screenshot");
     return capture;
 }
 

@@ -7,6 +7,7 @@
 #include "gif/GIFImage.h"
 #include "platform/Bitmap.h"
 #include "platform/Stream.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,37 +20,15 @@ using namespace lv::gif;
 
 namespace {
 
-class CountingStream final : public Stream {
-public:
-    std::size_t write(const void*, std::size_t count) override
-    {
-        written += count;
-        return count;
-    }
-    std::size_t read(void*, std::size_t) override { return 0; }
-    std::int64_t seek(std::int64_t, SeekOrigin) override { return 0; }
-    std::size_t written = 0;
-};
+using bench::CountingStream;
 
 const char* const kPictures[] = {"screenshot", "photo"};
 
 // The picture as a 32-bit capture bitmap, as a screen grab would give it.
 const Bitmap& Capture(int which)
 {
-    static Bitmap captures[2];
-    Bitmap& b = captures[which];
-    if (b.empty()) {
-        b = Bitmap(1920, 1080, PixelFormat::Bits32, true);
-        const std::string cmd = std::string("convert '" LV_SOURCE_DIR "/bench/images/") + kPictures[which]
-            + ".png' -depth 8 bgra:-";
-        if (FILE* pipe = ::popen(cmd.c_str(), "r")) {
-            for (int y = 0; y < b.height(); ++y)
-                if (std::fread(b.row(y), 1, 1920 * 4, pipe) != 1920 * 4)
-                    break;
-            ::pclose(pipe);
-        }
-    }
-    return b;
+    static const Bitmap captures[2] = {bench::LoadBenchPicture(kPictures[0]), bench::LoadBenchPicture(kPictures[1])};
+    return captures[which];
 }
 
 void BM_ConvertTo24(benchmark::State& state)
