@@ -4,6 +4,7 @@
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
+#include "app/ServerPosition.h"
 #include "app/SharedState.h"
 #include "app/ToolbarIcons.h"
 
@@ -422,6 +423,8 @@ void TFrmMain::changeEvent(QEvent* event)
         update(0, 0, width(), kCaptionBarHeight);
     } else if (event->type() == QEvent::ActivationChange) {
         update(0, 0, width(), kCaptionBarHeight);
+        if (isActiveWindow())
+            syncPositionFromServer(*this);
         if (isActiveWindow() && !activatedOnce_) {
             activatedOnce_ = true;
             FormActivate();

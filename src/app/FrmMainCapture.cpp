@@ -2,6 +2,7 @@
 #include "app/FrmMain.h"
 
 #include "app/MainDialogs.h"
+#include "app/ServerPosition.h"
 #include "app/SharedState.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -140,11 +140,7 @@ QString TFrmMain::foregroundWindowTitle()
 {
     const ForegroundWindowInfo info = foregroundWindow();
     // Our own caption may not have reached the server yet.
-    // windowHandle() has the live X window; QWidget::winId() can still name the
-    // one destroyed when the stay-on-top flag re-created it.
-    const unsigned long self = windowHandle() ? static_cast<unsigned long>(windowHandle()->winId())
-                                              : static_cast<unsigned long>(winId());
-    if (info.window != 0 && info.window == self)
+    if (info.window != 0 && info.window == nativeWindowId(*this))
         return windowTitle().left(99);
     return info.title;
 }

@@ -2,6 +2,7 @@
 // position of a window the user picks.
 #include "app/FrmMain.h"
 
+#include "app/ServerPosition.h"
 #include "app/SharedState.h"
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/WindowState.h"
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 namespace lv {
 
@@ -39,24 +39,6 @@ void waitHoldingInput(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// The X window the widget has now. After a change of the stay-on-top flag
-// QWidget::winId() goes on answering the destroyed window's id for a while;
-// the QWindow has the new one.
-unsigned long nativeWindowId(const QWidget& widget)
-{
-    const QWindow* window = widget.windowHandle();
-    return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
-}
-
-// Where the server has the window. Qt's own idea (pos()) can go stale under a
-// window manager: a modal message box, for one, may leave it at 0,0 while the
-// window has not moved.
-QPoint serverTopLeft(const QWidget& widget)
-{
-    const QRect r = windowOuterRect(nativeWindowId(widget));
-    return r.isEmpty() ? widget.pos() : r.topLeft();
 }
 
 // Moves the window to `to` on the server, also when Qt believes it is there already.

@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/MainDialogs.h"
 #include "app/PrivateProfile.h"
+#include "app/ServerPosition.h"
 #include "app/SharedState.h"
 
 #include <QAction>
@@ -68,6 +69,7 @@ void TFrmMain::FormActivate()
 void TFrmMain::FormCloseQuery()
 {
     const QString file = SettingsFilePath();
+    syncPositionFromServer(*this);
     auto put = [&file](const char* key, const QString& value) {
         WritePrivateProfileString(kSection, QLatin1String(key), value, file);
     };

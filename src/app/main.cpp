@@ -1,5 +1,6 @@
 // Lentevisor: a viewfinder for screen captures.
 #include "app/AppWindows.h"
+#include "platform/x11/TerminationRequests.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -27,6 +28,11 @@ int main(int argc, char** argv)
     QApplication::setStyle(new TooltipDelayStyle);
 
     lv::TAppWindows windows;
+    // Ended from outside (logout, kill, Ctrl+C): close as if the user had, so
+    // that the settings are written.
+    lv::TerminationRequests termination;
+    QObject::connect(&termination, &lv::TerminationRequests::requested, &windows.FrmMain,
+        [&windows] { windows.FrmMain.close(); });
     windows.showCentred();
     return QApplication::exec();
 }

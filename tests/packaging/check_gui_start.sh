@@ -37,18 +37,23 @@ if [ "${1:-}" = --inner ]; then
     [ -n "$wanted" ] && [ "$class" = "$wanted" ] \
       || fail "window class '$class' does not match the desktop entry's StartupWMClass '$wanted'"
   fi
-  # Close like a user: Alt+F4 on whatever is in front (a first-run help box
-  # first, then the main window), a few times; SIGTERM and SIGKILL as last resorts.
+  # Close like a user: Alt+F4 on the window in front, a few times (a first-run
+  # help box is modal and has to go first). The window manager decides where
+  # the focus goes, so give it to that window first. SIGTERM, which the program
+  # also answers by closing normally, and SIGKILL are the last resorts.
   for _ in $(seq 10); do
     kill -0 "$pid" 2>/dev/null || break
+    front=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Ayuda rápida$' 2>/dev/null | head -n1)
+    [ -n "$front" ] || front=$win
+    [ -n "$front" ] && xdotool windowactivate --sync "$front" 2>/dev/null
     xdotool key --clearmodifiers alt+F4 2>/dev/null
     for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "note: lentevisor did not close on Alt+F4; terminating it" >&2
+    echo "note: lentevisor did not close on Alt+F4 (active window: $(xdotool getactivewindow getwindowname 2>&1)); terminating it" >&2
     kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { fail "lentevisor did not end on SIGTERM"; kill -KILL "$pid" 2>/dev/null; }
   fi
   wait "$pid" 2>/dev/null
   # An installed copy keeps its settings in the user's config folder, never beside itself.

@@ -84,7 +84,8 @@ click_active_window() { click_toolbar 167 18; }
 first_file() { ls "$1" 2>/dev/null | head -1; }
 has_file() { test -n "$(first_file "$1")"; }
 # has_window NAME-REGEX [PID]
-has_window() { test -n "$(xdotool search ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)"; }
+has_window() { test -n "$(xdotool search --all ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)"; }
+not() { ! "$@"; }
 wait_file() {
   wait_for "${2:-10}" has_file "$1" || fail "nothing written into $1"
   sleep 0.3 # let the writer finish
@@ -249,6 +250,42 @@ scenario_depth16() {
   local bpp; bpp=$(od -An -tu2 -j28 -N2 "$file" | tr -d ' ')
   [ "$bpp" = 16 ] || fail "BMP has $bpp bits per pixel"
   [ "$(identify -format '%wx%h' "$file")" = "350x250" ] || fail "capture is $(identify -format '%wx%h' "$file")"
+}
+
+# First run: the quick help opens over the window, the window keeps its real
+# place through it, and a request to end from outside (SIGTERM, as at logout)
+# closes the program the normal way, settings written, also while a modal box is open.
+scenario_first_run() {
+  install_copy a
+  write_ini a FirstRun=1
+  start a; wait_main_window "$pid"
+  wait_for 10 has_window '^Ayuda rápida$' "$pid" || fail "no quick help on the first run"
+  sleep 0.3
+  geometry "$win"; local mx=$X my=$Y mw=$W mh=$H
+  local box; box=$(xdotool search --all --pid "$pid" --name '^Ayuda rápida$' | head -1)
+  geometry "$box"
+  local cx=$(( X + W / 2 )) cy=$(( Y + H / 2 ))
+  [ "$cx" -gt "$mx" ] && [ "$cx" -lt $(( mx + mw )) ] && [ "$cy" -gt "$my" ] && [ "$cy" -lt $(( my + mh )) ] \
+    || fail "quick help at $X,$Y ${W}x$H, not over the window at $mx,$my ${mw}x$mh"
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  wait_for 5 not has_window '^Ayuda rápida$' "$pid" || fail "the quick help did not close on Enter"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  sleep 0.3
+  xdotool key ctrl+Right; sleep 0.3
+  geometry "$win"
+  [ "$X,$Y" = "$(( mx + 1 )),$my" ] || fail "Ctrl+Right moved the window from $mx,$my to $X,$Y"
+  # F1 opens the quick help again; the end request comes while it is open.
+  xdotool key F1
+  wait_for 5 has_window '^Ayuda rápida$' "$pid" || fail "F1 did not open the quick help"
+  kill -TERM "$pid"
+  wait_for 15 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end on SIGTERM"
+  wait "$pid"; local rc=$?
+  [ "$rc" = 0 ] || { cat "$work/a.log" >&2; fail "exit status $rc after SIGTERM"; }
+  local ini="$work/a/Lentevisor.ini"
+  for kv in "top=$my" "left=$(( mx + 1 ))" "width=$mw" "height=$mh" FirstRun=0; do
+    grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
+  done
 }
 
 "scenario_$scenario"

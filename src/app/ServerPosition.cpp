@@ -1,0 +1,32 @@
+#include "app/ServerPosition.h"
+
+#include "platform/x11/ForegroundWindow.h"
+
+#include <QRect>
+#include <QWidget>
+#include <QWindow>
+
+namespace lv {
+
+unsigned long nativeWindowId(const QWidget& widget)
+{
+    const QWindow* window = widget.windowHandle();
+    return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
+}
+
+QPoint serverTopLeft(const QWidget& widget)
+{
+    const QRect r = windowOuterRect(nativeWindowId(widget));
+    return r.isEmpty() ? widget.pos() : r.topLeft();
+}
+
+void syncPositionFromServer(QWidget& widget)
+{
+    // Moving to where the window already is changes nothing on screen; it
+    // only gives Qt the right position to start the next move from.
+    const QPoint here = serverTopLeft(widget);
+    if (here != widget.pos())
+        widget.move(here);
+}
+
+} // namespace lv
