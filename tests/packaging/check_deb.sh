@@ -49,6 +49,7 @@ expected=(
 if [ "$has_gui" = 1 ]; then
   expected+=(
     ./usr/bin/lentevisor
+    ./usr/libexec/lentevisor/lentevisor-cli-capture
     ./usr/share/applications/lentevisor.desktop
     ./usr/share/icons/hicolor/scalable/apps/lentevisor.svg
     ./usr/share/metainfo/io.github.lentevisor.Lentevisor.metainfo.xml

@@ -19,9 +19,9 @@ icon=$prefix/share/icons/hicolor/scalable/apps/lentevisor.svg
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 man1=$prefix/share/man/man1
 
-# Everything lands in the two places a prefix is meant for.
+# Everything lands in the places a prefix is meant for.
 for entry in "$prefix"/*; do
-  case ${entry##*/} in bin|share) ;; *) fail "unexpected top-level install entry ${entry##*/}" ;; esac
+  case ${entry##*/} in bin|share|libexec) ;; *) fail "unexpected top-level install entry ${entry##*/}" ;; esac
 done
 
 cli=$prefix/bin/lentevisor-cli
@@ -32,6 +32,14 @@ if [ -x "$cli" ]; then
   # The man page promises status 2 for a usage error.
   "$cli" >/dev/null 2>&1; rc=$?
   [ $rc -eq 2 ] || fail "installed lentevisor-cli without arguments exits $rc, not 2"
+  if [ "$has_gui" = 1 ]; then
+    # `capture` runs the installed helper, which reports the missing display
+    # itself (exit 1); a missing helper would say there is no capture.
+    env -u DISPLAY -u WAYLAND_DISPLAY "$cli" capture >/dev/null 2>"$scratch/err"; rc=$?
+    [ $rc -eq 1 ] && grep -qi 'display' "$scratch/err" \
+      || fail "installed lentevisor-cli capture without a display: exit $rc, $(cat "$scratch/err")"
+    [ -x "$prefix/libexec/lentevisor/lentevisor-cli-capture" ] || fail "capture helper not installed"
+  fi
 else
   fail "bin/lentevisor-cli not installed or not executable"
 fi

@@ -1,0 +1,41 @@
+#include "cli/CliMain.h"
+
+#include "cli/ConvertCommand.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace lv::cli {
+
+int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
+{
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CliOptions options;
+    try {
+        options = ParseCliArguments(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s\n\n%s", e.what(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    try {
+        if (options.command == CliCommand::Capture)
+            return runCapture(options, argc, argv);
+        RunConvert(options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("lentevisor-cli: out of memory\n", stderr);
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace lv::cli

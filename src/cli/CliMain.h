@@ -1,0 +1,17 @@
+#pragma once
+// The part of main() both command-line programs share: argument parsing,
+// --help, exit statuses and the last-resort error messages.
+#include "cli/CliOptions.h"
+
+#include <functional>
+
+namespace lv::cli {
+
+// Runs a `capture` command; returns the exit status.
+using CaptureRunner = std::function<int(const CliOptions& options, int argc, char** argv)>;
+
+// Parses argv and runs the command: 0 done, 1 failed (the reason on stderr),
+// 2 bad arguments (the reason and the usage on stderr).
+int CliMain(int argc, char** argv, const CaptureRunner& runCapture);
+
+} // namespace lv::cli
