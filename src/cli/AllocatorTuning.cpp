@@ -36,7 +36,8 @@ void TuneAllocatorForLargePictures()
     const auto start = reinterpret_cast<std::uintptr_t>(probe);
     const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     std::free(probe);
-    const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+    // From the huge page the probe starts in: the first big buffer will start where the probe did.
+    const std::uintptr_t from = start & ~(kHugePage - 1);
     const std::uintptr_t to = end & ~(kHugePage - 1);
     if (probe != nullptr && end != static_cast<std::uintptr_t>(-1) && to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);

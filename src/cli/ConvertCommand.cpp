@@ -1,6 +1,5 @@
 #include "cli/ConvertCommand.h"
 
-#include "cli/CaptureBitmap.h"
 #include "cli/ImageInput.h"
 #include "output/BmpWriter.h"
 #include "output/JpegWriter.h"
@@ -42,7 +41,7 @@ void RunConvert(const CliOptions& options)
 {
     if (options.kind == OutputKind::Gif && !GifOutputAvailable())
         throw Error("GIF output is not available in this build");
-    Bitmap capture = MakeCaptureBitmap(ReadInputImage(options.input), options.depth);
+    Bitmap capture = ReadCaptureImage(options.input, options.depth);
     switch (options.kind) {
     case OutputKind::Bmp: WriteBmpFile(capture, options.output); break;
     case OutputKind::Jpeg: WriteJpegFile(capture, options.quality, options.output); break;

@@ -23,9 +23,16 @@ inline constexpr std::uint64_t kMaxInputPixels = std::uint64_t{1} << 28;
 // Reads the file and decodes it by its first bytes. Raises InputError.
 Bitmap ReadInputImage(const std::string& path);
 
+// The same picture as MakeCaptureBitmap(ReadInputImage(path), depth) gives,
+// but a PPM goes straight into the capture's format, without the 24-bit
+// picture in between.
+Bitmap ReadCaptureImage(const std::string& path, int depth);
+
 // Decoders over a whole file image. Raise InputError for anything malformed
 // or truncated.
 Bitmap DecodePpm(std::span<const std::uint8_t> file);
+// The PPM's pixels in `format` (24, 32 or 16 bits, as a capture holds them).
+Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool deviceDependent);
 Bitmap DecodePng(std::span<const std::uint8_t> file);
 
 } // namespace lv::cli

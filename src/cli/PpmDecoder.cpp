@@ -1,5 +1,7 @@
 #include "cli/ImageInput.h"
 
+#include "cli/CaptureBitmap.h"
+
 #include <climits>
 
 namespace lv::cli {
@@ -60,6 +62,13 @@ private:
 
 Bitmap DecodePpm(std::span<const std::uint8_t> file)
 {
+    return DecodePpm(file, PixelFormat::Bits24, false);
+}
+
+Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool deviceDependent)
+{
+    if (format != PixelFormat::Bits24 && format != PixelFormat::Bits32 && format != PixelFormat::Bits16)
+        throw InvalidGraphic("a PPM is decoded into 16, 24 or 32 bits per pixel");
     if (file.size() < 2 || file[0] != 'P' || file[1] != '6')
         throw InputError("not a binary PPM (P6) file");
     PpmHeader header(file);
@@ -76,16 +85,10 @@ Bitmap DecodePpm(std::span<const std::uint8_t> file)
         throw InputError("PPM pixel data is truncated (" + std::to_string(file.size() - offset) + " of "
             + std::to_string(needed) + " bytes)");
 
-    Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), PixelFormat::Bits24);
+    Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), format, deviceDependent);
     const std::uint8_t* src = file.data() + offset;
-    for (int y = 0; y < bitmap.height(); ++y) {
-        std::uint8_t* dst = bitmap.row(y);
-        for (int x = 0; x < bitmap.width(); ++x, src += 3) { // red, green, blue to blue, green, red
-            dst[3 * x] = src[2];
-            dst[3 * x + 1] = src[1];
-            dst[3 * x + 2] = src[0];
-        }
-    }
+    for (int y = 0; y < bitmap.height(); ++y, src += 3 * width)
+        WriteCaptureRow(src, true, format, bitmap.width(), bitmap.row(y));
     return bitmap;
 }
 

@@ -247,20 +247,34 @@ void Bitmap::setPixelFormat(PixelFormat format)
         const std::size_t cap = std::size_t{1} << lv::bitsPerPixel(format);
         newTable = (!colorTable_.empty() && colorTable_.size() <= cap) ? colorTable_ : defaultColorTable(format);
     }
+    if (format_ == PixelFormat::Bits32 && format == PixelFormat::Bits24) {
+        // The capture road's conversion, done in place: every byte is read
+        // before it is written over (a row of the result never starts or
+        // reaches further than the same row before), so no second buffer of
+        // picture size is needed.
+        const std::size_t rowBytes = static_cast<std::size_t>(width_) * 3;
+        for (int y = 0; y < height_; ++y) {
+            const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(y) * stride_;
+            std::uint8_t* dst = pixels_.data() + static_cast<std::size_t>(y) * newStride;
+            for (int x = 0; x < width_; ++x, src += 4, dst += 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+            std::fill(dst, dst + (newStride - rowBytes), std::uint8_t{0}); // row padding
+        }
+        pixels_.resize(bytes);
+        stride_ = newStride;
+        format_ = format;
+        colorTable_.clear();
+        deviceDependent_ = false;
+        return;
+    }
     std::vector<std::uint8_t> out(bytes, 0);
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width_) * 3);
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(y) * stride_;
         std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * newStride;
-        if (format_ == PixelFormat::Bits32 && format == PixelFormat::Bits24) {
-            // The capture road's conversion: straight, without the intermediate row.
-            for (int x = 0; x < width_; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-            }
-            continue;
-        }
         decodeRow(src, format_, width_, colorTable_, bgr.data());
         encodeRow(bgr.data(), format, width_, newTable, dst);
     }

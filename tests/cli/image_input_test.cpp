@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <random>
+#include <thread>
+
+#include <sys/stat.h>
 #include <string>
 
 using namespace lv;
@@ -164,4 +169,42 @@ TEST(CaptureBitmap, IsADeviceBitmapOfTheDisplayDepth)
                 for (int i = 0; i < (c.depth == 32 ? 3 : c.depth / 8); ++i) // the spare byte of 32 bits aside
                     ASSERT_EQ(capture.row(y)[x * (c.depth / 8) + i], expected.row(y)[x * (c.depth / 8) + i]) << c.depth;
     }
+}
+
+// A PPM goes straight into the capture's format; a PNG through the 24-bit
+// picture. Both must give what the two steps give.
+TEST(CaptureBitmap, ReadingAsACaptureEqualsDecodingThenConverting)
+{
+    ScratchDir dir;
+    writeFile(dir.path("odd.ppm"), testPpm(7, 3));
+    testPng(dir, 5, 4, {}, "odd.png");
+    for (const std::string name : {"odd.ppm", "odd.png"})
+        for (const int depth : {32, 24, 16}) {
+            const Bitmap expected = MakeCaptureBitmap(ReadInputImage(dir.path(name)), depth);
+            const Bitmap capture = ReadCaptureImage(dir.path(name), depth);
+            ASSERT_EQ(capture.pixelFormat(), expected.pixelFormat()) << name << " " << depth;
+            EXPECT_TRUE(capture.isDeviceDependent());
+            ASSERT_EQ(capture.byteSize(), expected.byteSize()) << name << " " << depth;
+            EXPECT_EQ(0, std::memcmp(capture.bits(), expected.bits(), capture.byteSize())) << name << " " << depth;
+        }
+    EXPECT_THROW(ReadCaptureImage(dir.path("odd.ppm"), 8), InvalidGraphic);
+}
+
+// What is not a regular file (a pipe here) is read rather than mapped.
+TEST(ImageInput, ReadsAPictureFromAPipe)
+{
+    ScratchDir dir;
+    const std::string fifo = dir.path("pipe.ppm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> ppm = testPpm(97, 31); // more than one read's worth
+    std::thread writer([&] {
+        std::FILE* f = std::fopen(fifo.c_str(), "wb");
+        if (f != nullptr) {
+            std::fwrite(ppm.data(), 1, ppm.size(), f);
+            std::fclose(f);
+        }
+    });
+    const Bitmap picture = ReadInputImage(fifo);
+    writer.join();
+    expectTestPicture(picture, 97, 31);
 }

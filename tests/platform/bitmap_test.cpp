@@ -101,6 +101,32 @@ TEST(Bitmap, ThirtyTwoToTwentyFourKeepsRedBesideBlue)
     EXPECT_EQ(b.row(0)[0] | (b.row(0)[1] << 8), 0xF800);
 }
 
+// 32 to 24 bits is done in the same buffer: every pixel of every row must
+// survive the overlap, and the row padding of the result must be zero.
+TEST(Bitmap, ThirtyTwoToTwentyFourInPlaceKeepsEveryPixelAndZeroesThePadding)
+{
+    for (const int w : {1, 2, 3, 4, 5, 7, 97}) {
+        const int h = 5;
+        Bitmap b(w, h, PixelFormat::Bits32, true);
+        auto channel = [](int x, int y, int c) { return static_cast<std::uint8_t>(x * 7 + y * 31 + c * 85 + 1); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c)
+                    b.row(y)[4 * x + c] = c == 3 ? 0xEE : channel(x, y, c);
+        b.setPixelFormat(PixelFormat::Bits24);
+        const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
+        ASSERT_EQ(b.stride(), stride) << w;
+        ASSERT_EQ(b.byteSize(), stride * h) << w;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(b.row(y)[3 * x + c], channel(x, y, c)) << "w " << w << " at " << x << "," << y;
+            for (std::size_t pad = static_cast<std::size_t>(w) * 3; pad < stride; ++pad)
+                ASSERT_EQ(b.row(y)[pad], 0) << "w " << w << " row " << y;
+        }
+    }
+}
+
 TEST(Bitmap, LoadsBottomUpBmpImageWithColourTable)
 {
     Bitmap b;
