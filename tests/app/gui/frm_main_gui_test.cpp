@@ -36,6 +36,7 @@ namespace {
 using test::Backdrop;
 using test::settle;
 using test::waitUntil;
+using test::xdotool;
 
 QColor screenPixel(const QPoint& at)
 {
@@ -51,37 +52,9 @@ QString x11Property(WId window, const char* property)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-class FrmMainTest : public ::testing::Test {
+class FrmMainTest : public test::MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ini = SettingsFilePath();
-        QFile::remove(ini);
-        // Not a first run: the quick help would wait for a click.
-        WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("FirstRun"), QStringLiteral("0"), ini);
-        windows = std::make_unique<TAppWindows>();
-        w = &windows->FrmMain;
-        w->move(200, 150);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
-        settle();
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        QFile::remove(ini);
-    }
-
-    QString ini;
-    std::unique_ptr<TAppWindows> windows;
-    TFrmMain* w = nullptr;
+    void SetUp() override { showMainWindow(QPoint(200, 150)); }
 };
 
 TEST_F(FrmMainTest, DesignSizeGivesTheHoleAndCaption)

@@ -29,13 +29,9 @@ namespace {
 
 using test::settle;
 using test::waitUntil;
+using test::xdotool;
 
 const QString kGeneral = QStringLiteral("General");
-
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
 
 class FrmMainSettingsTest : public ::testing::Test {
 protected:

@@ -37,6 +37,7 @@ namespace {
 
 using test::settle;
 using test::waitUntil;
+using test::xdotool;
 
 const QString kPickText = QStringLiteral(
     "Después de aceptar este mensaje cliquea sobre la ventana con la que quieras mantener una posición relativa y "
@@ -58,11 +59,6 @@ QString run(const QString& program, const QStringList& args)
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
 }
 
 // A window's client area as the server has it: position on the root and size.
@@ -183,28 +179,12 @@ private:
     QColor color_;
 };
 
-class PlacementTest : public ::testing::Test {
+class PlacementTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        ini = SettingsFilePath();
-        QFile::remove(ini);
-        // Not a first run: the quick help would come up.
-        WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("FirstRun"), QStringLiteral("0"), ini);
         sharedState().FollowTarget = 0;
-        windows = std::make_unique<TAppWindows>();
-        w = &windows->FrmMain;
-        w->move(100, 100);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
-        settle();
-    }
-
-    void TearDown() override
-    {
-        windows.reset();
-        QFile::remove(ini);
+        showMainWindow(QPoint(100, 100));
     }
 
     // Chooses "Seguir posición con otra ventana" and, once its first message
@@ -235,9 +215,6 @@ protected:
         return r ? r->topLeft() : QPoint(-100000, -100000);
     }
 
-    QString ini;
-    std::unique_ptr<TAppWindows> windows;
-    TFrmMain* w = nullptr;
     MessageCloser closer;
 };
 
