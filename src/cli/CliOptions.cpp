@@ -67,6 +67,31 @@ constexpr std::array<std::pair<std::string_view, TColorReduction>, 9> kReduction
     {"OptimizedWithSystemColors", TColorReduction::OptimizedWithSystemColors},
 }};
 
+constexpr std::array<std::pair<std::string_view, CaptureOptions::Mode>, 3> kModeNames{{
+    {"full", CaptureOptions::Mode::Full},
+    {"window", CaptureOptions::Mode::Window},
+    {"rect", CaptureOptions::Mode::Rect},
+}};
+
+constexpr std::array<std::pair<std::string_view, CaptureOptions::Format>, 4> kFormatNames{{
+    {"jpg", CaptureOptions::Format::Jpg},
+    {"gif", CaptureOptions::Format::Gif},
+    {"bmp", CaptureOptions::Format::Bmp},
+    {"clipboard", CaptureOptions::Format::Clipboard},
+}};
+
+// The value a name stands for in one of the tables above; `refusal` is the
+// usage error for a name that is not there.
+template <class Value, std::size_t N>
+Value lookUp(const std::array<std::pair<std::string_view, Value>, N>& names, std::string_view name,
+    const std::string& refusal)
+{
+    const auto it = std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == name; });
+    if (it == names.end())
+        throw UsageError(refusal);
+    return it->second;
+}
+
 int parseInt(std::string_view option, std::string_view text, int low, int high)
 {
     int value = 0;
@@ -137,28 +162,12 @@ CliOptions parseCapture(std::span<const std::string_view> args)
             value = args[++i];
         }
         if (name == "--mode") {
-            if (*value == "full")
-                capture.mode = CaptureOptions::Mode::Full;
-            else if (*value == "window")
-                capture.mode = CaptureOptions::Mode::Window;
-            else if (*value == "rect")
-                capture.mode = CaptureOptions::Mode::Rect;
-            else
-                throw UsageError("--mode expects full, window or rect");
+            capture.mode = lookUp(kModeNames, *value, "--mode expects full, window or rect");
         } else if (name == "--rect") {
             parseRect(*value, capture);
             rectGiven = true;
         } else if (name == "--format") {
-            if (*value == "jpg")
-                capture.format = CaptureOptions::Format::Jpg;
-            else if (*value == "gif")
-                capture.format = CaptureOptions::Format::Gif;
-            else if (*value == "bmp")
-                capture.format = CaptureOptions::Format::Bmp;
-            else if (*value == "clipboard")
-                capture.format = CaptureOptions::Format::Clipboard;
-            else
-                throw UsageError("--format expects jpg, gif, bmp or clipboard");
+            capture.format = lookUp(kFormatNames, *value, "--format expects jpg, gif, bmp or clipboard");
         } else if (name == "--palette") {
             capture.palette = parseInt(name, *value, 0, 3);
             paletteGiven = true;
@@ -242,11 +251,8 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
         if (name == "--palette") {
             palette = parseInt(name, *value, 0, 3);
         } else if (name == "--reduction") {
-            const auto it = std::find_if(kReductionNames.begin(), kReductionNames.end(),
-                [&](const auto& entry) { return entry.first == *value; });
-            if (it == kReductionNames.end())
-                throw UsageError("unknown colour reduction \"" + std::string(*value) + "\"");
-            options.colorReduction = it->second;
+            options.colorReduction =
+                lookUp(kReductionNames, *value, "unknown colour reduction \"" + std::string(*value) + "\"");
         } else if (name == "--reduction-bits") {
             options.reductionBits = parseInt(name, *value, 1, 8);
         } else if (name == "--depth") {
