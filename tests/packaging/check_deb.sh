@@ -28,7 +28,8 @@ checks=(
   "Description|^viewfinder-style screen capture tool"
 )
 if [ "$has_gui" = 1 ]; then
-  checks+=("Depends|(^|, )libqt6widgets6( |,|$)" "Depends|(^|, )libqt6gui6( |,|$)")
+  checks+=("Depends|(^|, )libqt6widgets6( |,|$)" "Depends|(^|, )libqt6gui6( |,|$)"
+    "Depends|(^|, )qt6-qpa-plugins( |,|$)") # the X11 platform plugin, only recommended by Qt
 fi
 for c in "${checks[@]}"; do
   name=${c%%|*}; re=${c#*|}
