@@ -116,6 +116,9 @@ void TLZWEncoder::EncodePixels()
         return; // nothing between Clear and End of Information
 
     const bool check = MustCheckIndices();
+    // Kept in a register: through the member, every lookup would first
+    // reload the pointer, since the stores below might have changed it.
+    std::uint32_t* const recentCodes = recent_;
     bool first = true;
     WalkPixels([&](const std::uint8_t* p, const std::uint8_t* end) {
         if (p == end)
@@ -133,7 +136,7 @@ void TLZWEncoder::EncodePixels()
                 matchCode_ = match;
                 RaiseGIFError(sColorNotInTable);
             }
-            const std::uint32_t seen = recent_[match];
+            const std::uint32_t seen = recentCodes[match];
             if ((seen >> 12) == pixel + 1) {
                 match = static_cast<int>(seen & 0xFFF);
                 continue;
@@ -143,7 +146,7 @@ void TLZWEncoder::EncodePixels()
             const std::uint32_t slot = table.Probe(key);
             const std::uint32_t stored = table.SlotValue(slot);
             if ((stored >> 12) == key) {
-                recent_[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
+                recentCodes[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
                 match = static_cast<int>(stored & 0xFFF);
                 continue;
             }
@@ -154,7 +157,7 @@ void TLZWEncoder::EncodePixels()
                 ResetTable();
             } else {
                 table.StoreAt(slot, key, nextCode_);
-                recent_[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
+                recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
                 ++nextCode_;
             }
         }
