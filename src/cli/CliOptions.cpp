@@ -4,6 +4,9 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <initializer_list>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace lv::cli {
@@ -92,6 +95,29 @@ Value lookUp(const std::array<std::pair<std::string_view, Value>, N>& names, std
     return it->second;
 }
 
+// An option and its value: "--name=value", or "--name" followed by the value
+// as the next argument (then `i` moves past it). Raises a usage error for a
+// name not in `known` or a missing value.
+std::pair<std::string_view, std::string_view> readOption(std::span<const std::string_view> args, std::size_t& i,
+    std::initializer_list<std::string_view> known)
+{
+    const std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        value = arg.substr(eq + 1);
+    }
+    if (std::find(known.begin(), known.end(), name) == known.end())
+        throw UsageError("unknown option \"" + std::string(name) + "\"");
+    if (!value) {
+        if (i + 1 >= args.size())
+            throw UsageError(std::string(name) + " needs a value");
+        value = args[++i];
+    }
+    return {name, *value};
+}
+
 int parseInt(std::string_view option, std::string_view text, int low, int high)
 {
     int value = 0;
@@ -146,40 +172,27 @@ CliOptions parseCapture(std::span<const std::string_view> args)
         const std::string_view arg = args[i];
         if (!arg.starts_with("--"))
             throw UsageError("capture takes no file names (\"" + std::string(arg) + "\")");
-        std::string_view name = arg;
-        std::optional<std::string_view> value;
-        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        const bool known = name == "--mode" || name == "--rect" || name == "--format" || name == "--palette"
-            || name == "--quality" || name == "--pattern" || name == "--folder";
-        if (!known)
-            throw UsageError("unknown option \"" + std::string(name) + "\"");
-        if (!value) {
-            if (i + 1 >= args.size())
-                throw UsageError(std::string(name) + " needs a value");
-            value = args[++i];
-        }
+        const auto [name, value] =
+            readOption(args, i, {"--mode", "--rect", "--format", "--palette", "--quality", "--pattern", "--folder"});
         if (name == "--mode") {
-            capture.mode = lookUp(kModeNames, *value, "--mode expects full, window or rect");
+            capture.mode = lookUp(kModeNames, value, "--mode expects full, window or rect");
         } else if (name == "--rect") {
-            parseRect(*value, capture);
+            parseRect(value, capture);
             rectGiven = true;
         } else if (name == "--format") {
-            capture.format = lookUp(kFormatNames, *value, "--format expects jpg, gif, bmp or clipboard");
+            capture.format = lookUp(kFormatNames, value, "--format expects jpg, gif, bmp or clipboard");
         } else if (name == "--palette") {
-            capture.palette = parseInt(name, *value, 0, 3);
+            capture.palette = parseInt(name, value, 0, 3);
             paletteGiven = true;
         } else if (name == "--quality") {
-            capture.quality = parseInt(name, *value, 1, 100);
+            capture.quality = parseInt(name, value, 1, 100);
             qualityGiven = true;
         } else if (name == "--pattern") {
-            capture.pattern = std::string(*value);
+            capture.pattern = std::string(value);
         } else { // --folder
-            if (value->empty())
+            if (value.empty())
                 throw UsageError("--folder needs a folder name");
-            capture.folder = std::string(*value);
+            capture.folder = std::string(value);
         }
     }
     if ((capture.mode == CaptureOptions::Mode::Rect) != rectGiven)
@@ -233,34 +246,21 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
             positional.push_back(arg);
             continue;
         }
-        std::string_view name = arg;
-        std::optional<std::string_view> value;
-        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        const bool known = name == "--palette" || name == "--reduction" || name == "--reduction-bits"
-            || name == "--depth" || name == "--quality";
-        if (!known)
-            throw UsageError("unknown option \"" + std::string(name) + "\"");
-        if (!value) {
-            if (i + 1 >= args.size())
-                throw UsageError(std::string(name) + " needs a value");
-            value = args[++i];
-        }
+        const auto [name, value] =
+            readOption(args, i, {"--palette", "--reduction", "--reduction-bits", "--depth", "--quality"});
         if (name == "--palette") {
-            palette = parseInt(name, *value, 0, 3);
+            palette = parseInt(name, value, 0, 3);
         } else if (name == "--reduction") {
             options.colorReduction =
-                lookUp(kReductionNames, *value, "unknown colour reduction \"" + std::string(*value) + "\"");
+                lookUp(kReductionNames, value, "unknown colour reduction \"" + std::string(value) + "\"");
         } else if (name == "--reduction-bits") {
-            options.reductionBits = parseInt(name, *value, 1, 8);
+            options.reductionBits = parseInt(name, value, 1, 8);
         } else if (name == "--depth") {
-            options.depth = parseInt(name, *value, 16, 32);
+            options.depth = parseInt(name, value, 16, 32);
             if (options.depth != 16 && options.depth != 24 && options.depth != 32)
                 throw UsageError("--depth expects 32, 24 or 16");
         } else { // --quality
-            options.quality = parseInt(name, *value, 1, 100);
+            options.quality = parseInt(name, value, 1, 100);
             qualityGiven = true;
         }
     }
