@@ -29,17 +29,20 @@ void TuneAllocatorForLargePictures()
     ::mallopt(M_TRIM_THRESHOLD, kTopPad * 2);
     ::mallopt(M_TOP_PAD, kTopPad);
 
-    // Grow the heap once (by the pad) and mark the untouched part for huge
-    // pages; what is faulted in later comes 2 MiB at a time. The probe is too
-    // big for the heap's present top, so the heap has to grow for it.
+    // Grow the heap once (by the pad) and mark it for huge pages from the
+    // huge page the probe starts in, since the first big buffer will start
+    // where the probe did; what is faulted in from there on comes 2 MiB at a
+    // time. The probe is too big for the heap's present top, so the heap has
+    // to grow for it. Parts of the range that are not mapped are skipped.
     void* probe = std::malloc(kProbeBytes);
+    if (probe == nullptr)
+        return;
     const auto start = reinterpret_cast<std::uintptr_t>(probe);
     const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     std::free(probe);
-    // From the huge page the probe starts in: the first big buffer will start where the probe did.
     const std::uintptr_t from = start & ~(kHugePage - 1);
     const std::uintptr_t to = end & ~(kHugePage - 1);
-    if (probe != nullptr && end != static_cast<std::uintptr_t>(-1) && to > from)
+    if (end != static_cast<std::uintptr_t>(-1) && to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
