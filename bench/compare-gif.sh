@@ -4,6 +4,8 @@
 #   bench/compare-gif.sh [BUILD_DIR]   (a Release build; default build-release)
 # Needs: hyperfine imagemagick giflib-tools.
 set -euo pipefail
+# The real ImageMagick, not whatever wrapper may come first on PATH.
+im=/usr/bin/convert
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
 cli=$build/src/cli/lentevisor-cli
@@ -16,7 +18,7 @@ for pic in screenshot photo; do
   echo "== $pic"
   hyperfine --warmup 2 --runs 10 -N --export-markdown "$work/$pic.md" \
     -n lentevisor "$cli convert $work/$pic.ppm $work/a.gif --palette 0" \
-    -n imagemagick "convert $work/$pic.ppm +dither -colors 256 $work/b.gif" \
+    -n imagemagick "$im $work/$pic.ppm +dither -colors 256 $work/b.gif" \
     -n gif2rgb "bash -c 'gif2rgb -c 8 -s 1920 1080 -1 $work/$pic.rgb > $work/c.gif'"
   cat "$work/$pic.md"
 done

@@ -1,6 +1,7 @@
 #include "gif/GIFImage.h"
 
 #include "gif/GIFException.h"
+#include "platform/BufferedOutput.h"
 #include "platform/Stream.h"
 
 namespace lv::gif {
@@ -108,7 +109,9 @@ void TGIFImage::SaveToStream(lv::Stream& stream)
 void TGIFImage::WriteToFile(const std::string& path)
 {
     lv::FileStream file(path); // closed on every path; what was written stays
-    SaveToStream(file);
+    lv::BufferedOutput out(file); // hands what it holds to the file even when saving fails
+    SaveToStream(out);
+    out.flush();
 }
 
 void TGIFImage::Progress(const void* sender, TProgressStage stage, int percent, bool redraw, const std::string& message) const

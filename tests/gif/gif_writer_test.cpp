@@ -243,6 +243,20 @@ TEST_F(GIFFileTest, WriteToFileIntoAMissingFolderFailsClearly)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST_F(GIFFileTest, WriteToAFullDiskRaisesStreamWriteError)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    TGIFImage image;
+    image.AddFrame(MakeFrame(image, 13, 7, 5));
+    try {
+        image.WriteToFile("/dev/full");
+        FAIL() << "a full disk went unnoticed";
+    } catch (const lv::StreamError& e) {
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+}
+
 TEST_F(GIFFileTest, DocumentWithoutFramesLeavesAnEmptyFile)
 {
     TGIFImage image;

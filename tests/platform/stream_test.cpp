@@ -1,3 +1,4 @@
+#include "platform/BufferedOutput.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 
@@ -5,6 +6,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace lv;
 
@@ -70,4 +74,70 @@ TEST(Stream, MemoryStreamGrowsAndSeeks)
     char c;
     EXPECT_EQ(m.read(&c, 1), 0u);
     EXPECT_THROW(m.readBuffer(&c, 1), StreamError);
+}
+
+// Writes of every size around the buffer's capacity reach the target whole and
+// in order, however they straddle a full buffer.
+TEST(BufferedOutput, PassesEveryByteOnInOrder)
+{
+    MemoryStream target;
+    std::vector<std::uint8_t> expected;
+    {
+        BufferedOutput out(target, 8);
+        std::uint8_t next = 0;
+        for (const std::size_t size : {1u, 7u, 8u, 9u, 3u, 0u, 16u, 2u, 8u}) {
+            std::vector<std::uint8_t> chunk(size);
+            for (auto& b : chunk)
+                b = next++;
+            out.writeBuffer(chunk.data(), chunk.size());
+            expected.insert(expected.end(), chunk.begin(), chunk.end());
+        }
+        out.flush();
+        EXPECT_EQ(target.data(), expected);
+        out.writeBuffer("z", 1); // left for the destructor
+    }
+    expected.push_back('z');
+    EXPECT_EQ(target.data(), expected);
+}
+
+TEST(BufferedOutput, RefusedBytesRaiseStreamWriteError)
+{
+    struct Case {
+        std::size_t room;
+        std::size_t capacity;
+    };
+    for (const Case c : {Case{0, 4}, Case{5, 4}, Case{9, 4}, Case{11, 64}}) {
+        SCOPED_TRACE(testing::Message() << "room " << c.room << ", capacity " << c.capacity);
+        FullDisk disk(c.room);
+        BufferedOutput out(disk, c.capacity);
+        std::string caught;
+        try {
+            for (int i = 0; i < 6; ++i)
+                out.writeBuffer("abc", 3);
+            out.flush();
+        } catch (const StreamError& e) {
+            caught = e.what();
+        }
+        EXPECT_EQ(caught, "Stream write error");
+        EXPECT_THROW(out.flush(), StreamError); // the refusal sticks
+    }
+}
+
+// When the writer fails for its own reasons, what it wrote before still
+// reaches the target.
+TEST(BufferedOutput, KeepsWhatWasWrittenWhenTheWriterFails)
+{
+    MemoryStream target;
+    try {
+        BufferedOutput out(target);
+        out.writeBuffer("GIF87a", 6);
+        throw std::runtime_error("encoder failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(std::string(target.data().begin(), target.data().end()), "GIF87a");
+    MemoryStream other;
+    BufferedOutput out(other);
+    char byte = 0;
+    EXPECT_THROW(out.read(&byte, 1), StreamError);
+    EXPECT_THROW(out.seek(0, SeekOrigin::Begin), StreamError);
 }
