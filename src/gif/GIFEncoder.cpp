@@ -4,7 +4,9 @@
 #include "gif/GIFHashTable.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace lv::gif {
 
@@ -12,6 +14,7 @@ namespace {
 
 constexpr int kLastCode = 4094; // 4095 is never assigned; the next miss clears the table
 constexpr std::size_t kRecentSlots = 4096;
+constexpr int kRunChars = TLZWEncoder::kRunChars;
 
 } // namespace
 
@@ -93,21 +96,44 @@ void TLZWEncoder::ResetTable()
     Emit(clearCode_);
     table_->ClearSlots();
     std::memset(recent_, 0, kRecentSlots * sizeof *recent_);
+    std::fill(std::begin(runs_->longest), std::end(runs_->longest), std::uint16_t{1});
     nextCode_ = firstFreeCode_;
+}
+
+// How many of the bytes from `p` (at most `limit`, none past `end`) equal `c`.
+static std::size_t CountRepeats(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t c, std::size_t limit)
+{
+    const std::size_t available = static_cast<std::size_t>(end - p);
+    const std::size_t n = limit < available ? limit : available;
+    const std::uint64_t pattern = 0x0101010101010101ull * c;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (const std::uint64_t diff = word ^ pattern; diff != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(diff) / 8); // little-endian: first byte lowest
+    }
+    while (i < n && p[i] == c)
+        ++i;
+    return i;
 }
 
 void TLZWEncoder::EncodePixels()
 {
     THashTable table;
     auto recent = std::make_unique<std::uint32_t[]>(kRecentSlots);
+    // Not zeroed: only entries up to each pixel's longest run are ever read.
+    const std::unique_ptr<TRunCodes> runStore(new TRunCodes);
     table_ = &table;
     recent_ = recent.get();
+    runs_ = runStore.get();
     struct Detach {
         TLZWEncoder& encoder;
         ~Detach()
         {
             encoder.table_ = nullptr;
             encoder.recent_ = nullptr;
+            encoder.runs_ = nullptr;
         }
     } detach{*this};
 
@@ -119,6 +145,7 @@ void TLZWEncoder::EncodePixels()
     // Kept in a register: through the member, every lookup would first
     // reload the pointer, since the stores below might have changed it.
     std::uint32_t* const recentCodes = recent_;
+    TRunCodes& runs = *runs_;
     bool first = true;
     WalkPixels([&](const std::uint8_t* p, const std::uint8_t* end) {
         if (p == end)
@@ -155,10 +182,24 @@ void TLZWEncoder::EncodePixels()
             match = static_cast<int>(pixel);
             if (nextCode_ > kLastCode) {
                 ResetTable();
-            } else {
-                table.StoreAt(slot, key, nextCode_);
-                recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
-                ++nextCode_;
+                continue;
+            }
+            table.StoreAt(slot, key, nextCode_);
+            recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
+            unsigned longest = runs.longest[pixel];
+            const int longestCode = longest == 1 ? static_cast<int>(pixel) : runs.codes[pixel][longest];
+            if (prefix == longestCode) { // the new entry is the pixel once more than ever before
+                runs.codes[pixel][++longest] = static_cast<std::uint16_t>(nextCode_);
+                runs.longest[pixel] = static_cast<std::uint16_t>(longest);
+            }
+            ++nextCode_;
+            // The match is the pixel alone. Where the same pixel follows, every
+            // longer repetition already in the table would be found one lookup
+            // at a time; take as many of them as the run holds at once.
+            if (longest > 1 && p + 1 != end && p[1] == pixel) {
+                const std::size_t more = CountRepeats(p + 1, end, static_cast<std::uint8_t>(pixel), longest - 1);
+                match = runs.codes[pixel][1 + more];
+                p += more;
             }
         }
         matchCode_ = match;

@@ -83,6 +83,9 @@ protected:
 };
 
 class TLZWEncoder final : public TGIFEncoder {
+public:
+    static constexpr int kRunChars = 256;
+
 protected:
     void EmitCode(int code) override { Emit(code); }
     void ResetTable() override;
@@ -114,6 +117,15 @@ private:
     // followed: (pixel + 1) × 4096 + code, 0 when none. Runs and repeated
     // patterns then skip the hash probe; the table stays the dictionary.
     std::uint32_t* recent_ = nullptr;
+    // The entries that repeat one pixel: codes[c][n] is the code of c taken
+    // n times, for n from 2 up to longest[c] (every shorter repetition of an
+    // entry is an entry too; once is c itself). A run of one index then costs a lookup per code it
+    // yields, not per pixel.
+    struct TRunCodes {
+        std::uint16_t longest[kRunChars];
+        std::uint16_t codes[kRunChars][4096];
+    };
+    TRunCodes* runs_ = nullptr;
 };
 
 // The run-length variant: no string table of its own. Each run of one index

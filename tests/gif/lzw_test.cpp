@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace lv::gif::test {
 namespace {
@@ -115,6 +118,71 @@ TEST(LZWEncoder, SmallCodeSizeTableFillsAndClearsToo)
         clears += c.value == 4;
     EXPECT_GE(clears, 2);
     EXPECT_EQ(r.codes.back().value, 5);
+}
+
+// The codes a plain LZW encoder sends: a map from (prefix, pixel) to code, one
+// lookup per pixel, the table cleared instead of taking code 4095.
+std::vector<int> TextbookCodes(int minCodeSize, const Bytes& pixels)
+{
+    const int clear = 1 << minCodeSize;
+    std::map<std::pair<int, int>, int> table;
+    std::vector<int> codes{clear};
+    int next = clear + 2;
+    int match = pixels.front();
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const int pixel = pixels[i];
+        if (const auto found = table.find({match, pixel}); found != table.end()) {
+            match = found->second;
+            continue;
+        }
+        codes.push_back(match);
+        if (next > 4094) {
+            codes.push_back(clear);
+            table.clear();
+            next = clear + 2;
+        } else {
+            table[{match, pixel}] = next++;
+        }
+        match = pixel;
+    }
+    codes.push_back(match);
+    codes.push_back(clear + 1);
+    return codes;
+}
+
+// Runs of one index, long and short, over and over: the encoder takes the
+// repetitions it already knows in one step, and must still send exactly the
+// codes of the pixel-by-pixel walk, through several table clears.
+TEST(LZWEncoder, RunsGiveTheCodesOfAPixelByPixelWalk)
+{
+    struct Case {
+        const char* name;
+        int bits, colors, width, height;
+        std::size_t longestRun;
+    };
+    const Case cases[] = {
+        {"256 colours, runs up to 3000", 8, 256, 1920, 200, 3000},
+        {"4 colours, runs up to 40", 2, 4, 641, 301, 40},
+        {"2 colours, runs up to 9", 1, 2, 997, 301, 9},
+        {"1 pixel wide", 8, 256, 1, 60001, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes pixels;
+        std::uint32_t state = 12345;
+        auto random = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
+        const std::size_t total = static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height);
+        while (pixels.size() < total) {
+            // A few indices come back often, so that their runs grow long entries.
+            const auto index = static_cast<std::uint8_t>(random() % (random() % 4 == 0 ? c.colors : std::min(c.colors, 3)));
+            const std::size_t length = 1 + random() % (random() % 5 == 0 ? c.longestRun : 4);
+            pixels.insert(pixels.end(), std::min(length, total - pixels.size()), index);
+        }
+        const Bytes raster = EncodeLZW(c.bits, c.width, c.height, pixels, c.colors);
+        const std::vector<int> codes = Values(ParseRaster(raster, 0).codes);
+        EXPECT_EQ(codes, TextbookCodes(raster[0], pixels));
+        EXPECT_GT(std::count(codes.begin(), codes.end(), 1 << raster[0]), 1) << "no table clear was reached";
+    }
 }
 
 TEST(LZWEncoder, EveryBlockButTheLastHolds255Bytes)
