@@ -34,7 +34,10 @@ TOctreeNode* TColorQuantizer::CreateNode(int level)
         node = &Blocks_.back()[kNodesPerBlock - FreshInBlock_];
         --FreshInBlock_;
     }
+    const std::uint32_t releases = node->Releases;
     *node = TOctreeNode{};
+    node->Releases = releases;
+    node->Level = static_cast<std::uint8_t>(level);
     node->LeafFlag = level == TreeDepth_;
     if (node->LeafFlag) {
         ++Leaves_;
@@ -47,6 +50,7 @@ TOctreeNode* TColorQuantizer::CreateNode(int level)
 
 void TColorQuantizer::ReleaseNode(TOctreeNode* node)
 {
+    ++node->Releases;
     node->NextReducible = FreeList_;
     FreeList_ = node;
 }
@@ -61,10 +65,9 @@ void TColorQuantizer::FreeTree(TOctreeNode*& link)
     link = nullptr;
 }
 
-void TColorQuantizer::InsertColor(
-    TOctreeNode*& link, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
+TOctreeNode* TColorQuantizer::InsertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
 {
-    TOctreeNode** at = &link;
+    TOctreeNode** at = &Root_;
     for (int level = 0;; ++level) {
         if (!*at)
             *at = CreateNode(level);
@@ -74,7 +77,7 @@ void TColorQuantizer::InsertColor(
             node->RedTotal += red * count;
             node->GreenTotal += green * count;
             node->BlueTotal += blue * count;
-            return;
+            return node;
         }
         const int shift = 7 - level;
         const unsigned index = (((red >> shift) & 1u) << 2) | (((green >> shift) & 1u) << 1) | ((blue >> shift) & 1u);
@@ -115,7 +118,23 @@ bool TColorQuantizer::MergeDeepestNode()
 
 void TColorQuantizer::AddColorRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
 {
-    InsertColor(Root_, red, green, blue, count);
+    const std::uint32_t color = (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
+    if (LastLeaf_ && ((color ^ LastLeafPath_) & LastLeafMask_) == 0 && LastLeaf_->Releases == LastLeafReleases_) {
+        // No node is created, so the leaves stay within the limit.
+        TOctreeNode* leaf = LastLeaf_;
+        leaf->PixelTotal += count;
+        leaf->RedTotal += red * count;
+        leaf->GreenTotal += green * count;
+        leaf->BlueTotal += blue * count;
+        return;
+    }
+    TOctreeNode* leaf = InsertColor(red, green, blue, count);
+    // Taken before the merges: should they fold the leaf away, it is stale from the start.
+    const std::uint32_t channelMask = (0xFF00u >> leaf->Level) & 0xFFu;
+    LastLeaf_ = leaf;
+    LastLeafReleases_ = leaf->Releases;
+    LastLeafMask_ = channelMask * 0x010101u;
+    LastLeafPath_ = color & LastLeafMask_;
     // A limit of at least 1 is always reachable: only a tree without inner
     // nodes, a lone leaf, has nothing to fold.
     while (Leaves_ > ColorLimit_ && MergeDeepestNode()) {

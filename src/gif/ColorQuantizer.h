@@ -19,6 +19,10 @@ class TDIBReader;
 
 struct TOctreeNode {
     bool LeafFlag = false;
+    std::uint8_t Level = 0; // 0 for the root
+    // Counts the times the node went back to the pool, so that a remembered
+    // pointer to it can tell whether it still is the node it was.
+    std::uint32_t Releases = 0;
     // Totals are 64 bits wide: a single leaf may gather every pixel of a large
     // image, and 32 bits overflow past about 8.4 million bright pixels.
     std::int64_t PixelTotal = 0;
@@ -59,7 +63,9 @@ private:
     // either: adding it at once gives exactly the tree that pixel-by-pixel
     // insertion gives.
     void AddColorRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count);
-    void InsertColor(TOctreeNode*& link, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count);
+    // Adds the pixels to the colour's leaf, creating the path to it as needed,
+    // and returns the leaf.
+    TOctreeNode* InsertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count);
     TOctreeNode* CreateNode(int level);
     void ReleaseNode(TOctreeNode* node);
     void FreeTree(TOctreeNode*& link);
@@ -77,6 +83,15 @@ private:
     std::vector<std::unique_ptr<TOctreeNode[]>> Blocks_;
     std::size_t FreshInBlock_ = 0; // nodes of the newest block not yet handed out
     TOctreeNode* FreeList_ = nullptr; // chained through NextReducible
+
+    // The leaf the last insertion went to. A leaf stays a leaf until it is
+    // released (when its parent folds), so while its release count is
+    // unchanged, every colour that shares the bits of its path would walk from
+    // the root to it again. Neighbouring pixels mostly do.
+    TOctreeNode* LastLeaf_ = nullptr;
+    std::uint32_t LastLeafReleases_ = 0;
+    std::uint32_t LastLeafPath_ = 0; // red << 16 | green << 8 | blue, only the path's bits kept
+    std::uint32_t LastLeafMask_ = 0; // the path's bits of each channel
 };
 
 } // namespace lv::gif
