@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <malloc.h>
+#include <linux/mman.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,11 +30,18 @@ void TuneAllocatorForLargePictures()
     ::mallopt(M_TRIM_THRESHOLD, kTopPad * 2);
     ::mallopt(M_TOP_PAD, kTopPad);
 
-    // Grow the heap once (by the pad) and mark it for huge pages from the
-    // huge page the probe starts in, since the first big buffer will start
-    // where the probe did; what is faulted in from there on comes 2 MiB at a
-    // time. The probe is too big for the heap's present top, so the heap has
-    // to grow for it. Parts of the range that are not mapped are skipped.
+    // A huge page backs only a whole 2 MiB stretch of the heap, so the heap's
+    // growth is made to start on such a boundary: the break is moved there
+    // first (the allocator takes memory moved past it by someone else in its
+    // stride). The probe then grows the heap by the pad, and the range from
+    // the boundary on is marked for huge pages, in which what is faulted in
+    // comes 2 MiB at a time. Parts of the range that are not mapped are skipped.
+    const auto brk = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (brk == static_cast<std::uintptr_t>(-1))
+        return;
+    const std::uintptr_t boundary = (brk + kHugePage - 1) & ~(kHugePage - 1);
+    if (boundary != brk && ::sbrk(static_cast<std::intptr_t>(boundary - brk)) == reinterpret_cast<void*>(-1))
+        return;
     void* probe = std::malloc(kProbeBytes);
     if (probe == nullptr)
         return;
@@ -42,8 +50,16 @@ void TuneAllocatorForLargePictures()
     std::free(probe);
     const std::uintptr_t from = start & ~(kHugePage - 1);
     const std::uintptr_t to = end & ~(kHugePage - 1);
-    if (end != static_cast<std::uintptr_t>(-1) && to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (end == static_cast<std::uintptr_t>(-1) || to <= from)
+        return;
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#ifdef MADV_COLLAPSE
+    // The probe's bookkeeping has already faulted in small pages of the first
+    // stretch, which would keep it on small pages for good: the first big
+    // buffer starts there. Fold it into a huge page now (kernels before 6.1
+    // refuse; that costs only speed).
+    ::madvise(reinterpret_cast<void*>(from), kHugePage, MADV_COLLAPSE);
+#endif
 }
 
 } // namespace lv::cli
