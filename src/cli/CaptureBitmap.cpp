@@ -1,8 +1,8 @@
 #include "cli/CaptureBitmap.h"
 
 #include "platform/Errors.h"
+#include "platform/PixelRows.h"
 
-#include <cstring>
 #include <string>
 
 namespace lv::cli {
@@ -27,26 +27,7 @@ void writeRow(const std::uint8_t* src, PixelFormat format, int width, std::uint8
     constexpr int r = RgbOrder ? 0 : 2;
     constexpr int b = 2 - r;
     switch (format) {
-    case PixelFormat::Bits32:
-        if constexpr (RgbOrder) {
-            // Four bytes at a time: byte-swapping red, green, blue, next gives
-            // next, blue, green, red; shifting out the next pixel's byte leaves
-            // blue, green, red, 0 in memory order. The last pixel is done
-            // bytewise so that no byte past the row is read.
-            for (; width > 1; --width, src += 3, dst += 4) {
-                std::uint32_t v;
-                std::memcpy(&v, src, 4);
-                v = __builtin_bswap32(v) >> 8;
-                std::memcpy(dst, &v, 4);
-            }
-        }
-        for (int x = 0; x < width; ++x, src += 3, dst += 4) {
-            dst[0] = src[b];
-            dst[1] = src[1];
-            dst[2] = src[r];
-            dst[3] = 0; // as an X server hands it over
-        }
-        break;
+    case PixelFormat::Bits32: ExpandRowTo32(src, RgbOrder, width, dst); break;
     case PixelFormat::Bits16:
         for (int x = 0; x < width; ++x, src += 3, dst += 2) {
             const unsigned v = ((src[r] >> 3u) << 11) | ((src[1] >> 2u) << 5) | (src[b] >> 3u);

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +37,24 @@ private:
     throw InputError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
 }
 
+// Reads until `count` bytes are in or the file ends; returns how many came.
+std::size_t readUpTo(int fd, const std::string& path, std::uint8_t* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd, buffer + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raise("cannot read", path, errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 } // namespace
 
 InputFile::InputFile(const std::string& path)
@@ -53,26 +70,17 @@ InputFile::InputFile(const std::string& path)
     if (S_ISREG(info.st_mode)) {
         if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes)
             throw InputError("\"" + path + "\" is too large");
-        size_ = static_cast<std::size_t>(info.st_size);
-        if (size_ == 0)
-            return;
-        // MAP_POPULATE maps every page now, in one go, instead of one fault at a time.
-        void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
-        if (mapped != MAP_FAILED) {
-            mapping_ = mapped;
-            data_ = static_cast<const std::uint8_t*>(mapped);
-            return;
-        }
-        size_ = 0; // some file systems cannot map: read instead
+        // One read of the size the file has now; should it shrink meanwhile,
+        // what was there is what we get.
+        const auto expected = static_cast<std::size_t>(info.st_size);
+        whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
+        data_ = whole_.get();
+        size_ = readUpTo(file.get(), path, whole_.get(), expected);
+        return;
     }
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t n = ::read(file.get(), chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raise("cannot read", path, errno);
-        }
+        const std::size_t n = readUpTo(file.get(), path, chunk, sizeof chunk);
         if (n == 0)
             break;
         copy_.insert(copy_.end(), chunk, chunk + n);
@@ -81,12 +89,6 @@ InputFile::InputFile(const std::string& path)
     }
     data_ = copy_.data();
     size_ = copy_.size();
-}
-
-InputFile::~InputFile()
-{
-    if (mapping_ != nullptr)
-        ::munmap(mapping_, size_);
 }
 
 } // namespace lv::cli

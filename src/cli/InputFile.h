@@ -1,12 +1,11 @@
 #pragma once
-// The bytes of an input file, read-only. A regular file is mapped, not copied:
-// its pages are already in the page cache, and a copy would cost a fresh,
-// zeroed buffer as large as the file. Anything else (a pipe, a terminal) is
-// read into memory. A mapped file that another program shortens while we
-// read it ends the process with SIGBUS, as with any program that maps its
-// input; nothing of ours is written by then.
+// The bytes of an input file, read-only. A regular file is read whole, in one
+// call, into a buffer of its size: streaming a picture out of mapped page-cache
+// pages measured several times slower than the copy plus a pass over the copy.
+// Anything else (a pipe, a terminal) is read in chunks until it ends.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@ public:
     // Raises InputError when the file cannot be opened or read, is a folder,
     // or is larger than any picture we take in needs.
     explicit InputFile(const std::string& path);
-    ~InputFile();
 
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -28,8 +26,8 @@ public:
 private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    void* mapping_ = nullptr;          // when mapped
-    std::vector<std::uint8_t> copy_;   // when read
+    std::unique_ptr<std::uint8_t[]> whole_; // a regular file
+    std::vector<std::uint8_t> copy_;        // anything else
 };
 
 } // namespace lv::cli

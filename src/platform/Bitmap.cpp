@@ -1,6 +1,7 @@
 #include "platform/Bitmap.h"
 
 #include "platform/Errors.h"
+#include "platform/PixelRows.h"
 
 #include <algorithm>
 #include <climits>
@@ -256,12 +257,8 @@ void Bitmap::setPixelFormat(PixelFormat format)
         for (int y = 0; y < height_; ++y) {
             const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(y) * stride_;
             std::uint8_t* dst = pixels_.data() + static_cast<std::size_t>(y) * newStride;
-            for (int x = 0; x < width_; ++x, src += 4, dst += 3) {
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-            }
-            std::fill(dst, dst + (newStride - rowBytes), std::uint8_t{0}); // row padding
+            PackRowTo24(src, width_, dst);
+            std::fill(dst + rowBytes, dst + newStride, std::uint8_t{0}); // row padding
         }
         pixels_.resize(bytes);
         stride_ = newStride;
