@@ -142,10 +142,6 @@ void TLZWEncoder::EncodePixels()
         return; // nothing between Clear and End of Information
 
     const bool check = MustCheckIndices();
-    // Kept in a register: through the member, every lookup would first
-    // reload the pointer, since the stores below might have changed it.
-    std::uint32_t* const recentCodes = recent_;
-    TRunCodes& runs = *runs_;
     bool first = true;
     WalkPixels([&](const std::uint8_t* p, const std::uint8_t* end) {
         if (p == end)
@@ -156,55 +152,67 @@ void TLZWEncoder::EncodePixels()
             matchCode_ = *p++;
             first = false;
         }
-        int match = matchCode_;
-        for (; p != end; ++p) {
-            const unsigned pixel = *p;
-            if (check && pixel >= static_cast<unsigned>(paletteSize_)) {
-                matchCode_ = match;
-                RaiseGIFError(sColorNotInTable);
-            }
-            const std::uint32_t seen = recentCodes[match];
-            if ((seen >> 12) == pixel + 1) {
-                match = static_cast<int>(seen & 0xFFF);
-                continue;
-            }
-            const std::uint32_t key = (static_cast<std::uint32_t>(match) << 8) | pixel;
-            // One probe serves both the lookup and, on a miss, the insertion.
-            const std::uint32_t slot = table.Probe(key);
-            const std::uint32_t stored = table.SlotValue(slot);
-            if ((stored >> 12) == key) {
-                recentCodes[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
-                match = static_cast<int>(stored & 0xFFF);
-                continue;
-            }
-            const int prefix = match;
-            Emit(match);
-            match = static_cast<int>(pixel);
-            if (nextCode_ > kLastCode) {
-                ResetTable();
-                continue;
-            }
-            table.StoreAt(slot, key, nextCode_);
-            recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
-            unsigned longest = runs.longest[pixel];
-            const int longestCode = longest == 1 ? static_cast<int>(pixel) : runs.codes[pixel][longest];
-            if (prefix == longestCode) { // the new entry is the pixel once more than ever before
-                runs.codes[pixel][++longest] = static_cast<std::uint16_t>(nextCode_);
-                runs.longest[pixel] = static_cast<std::uint16_t>(longest);
-            }
-            ++nextCode_;
-            // The match is the pixel alone. Where the same pixel follows, every
-            // longer repetition already in the table would be found one lookup
-            // at a time; take as many of them as the run holds at once.
-            if (longest > 1 && p + 1 != end && p[1] == pixel) {
-                const std::size_t more = CountRepeats(p + 1, end, static_cast<std::uint8_t>(pixel), longest - 1);
-                match = runs.codes[pixel][1 + more];
-                p += more;
-            }
-        }
-        matchCode_ = match;
+        EncodeStretch(p, end, check);
     });
     Emit(matchCode_);
+}
+
+void TLZWEncoder::EncodeStretch(const std::uint8_t* p, const std::uint8_t* const end, const bool check)
+{
+    // What the loop reads for every pixel is held in locals: through members
+    // or captured references, each lookup would first reload its pointer, as
+    // the calls on the emitting path might have changed it.
+    std::uint32_t* const recentCodes = recent_;
+    TRunCodes& runs = *runs_;
+    THashTable& table = *table_;
+    const auto colors = static_cast<unsigned>(paletteSize_);
+    int match = matchCode_;
+    for (; p != end; ++p) {
+        const unsigned pixel = *p;
+        if (check && pixel >= colors) {
+            matchCode_ = match;
+            RaiseGIFError(sColorNotInTable);
+        }
+        const std::uint32_t seen = recentCodes[match];
+        if ((seen >> 12) == pixel + 1) {
+            match = static_cast<int>(seen & 0xFFF);
+            continue;
+        }
+        const std::uint32_t key = (static_cast<std::uint32_t>(match) << 8) | pixel;
+        // One probe serves both the lookup and, on a miss, the insertion.
+        const std::uint32_t slot = table.Probe(key);
+        const std::uint32_t stored = table.SlotValue(slot);
+        if ((stored >> 12) == key) {
+            recentCodes[match] = ((pixel + 1) << 12) | (stored & 0xFFF);
+            match = static_cast<int>(stored & 0xFFF);
+            continue;
+        }
+        const int prefix = match;
+        Emit(match);
+        match = static_cast<int>(pixel);
+        if (nextCode_ > kLastCode) {
+            ResetTable();
+            continue;
+        }
+        table.StoreAt(slot, key, nextCode_);
+        recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
+        unsigned longest = runs.longest[pixel];
+        const int longestCode = longest == 1 ? static_cast<int>(pixel) : runs.codes[pixel][longest];
+        if (prefix == longestCode) { // the new entry is the pixel once more than ever before
+            runs.codes[pixel][++longest] = static_cast<std::uint16_t>(nextCode_);
+            runs.longest[pixel] = static_cast<std::uint16_t>(longest);
+        }
+        ++nextCode_;
+        // The match is the pixel alone. Where the same pixel follows, every
+        // longer repetition already in the table would be found one lookup
+        // at a time; take as many of them as the run holds at once.
+        if (longest > 1 && p + 1 != end && p[1] == pixel) {
+            const std::size_t more = CountRepeats(p + 1, end, static_cast<std::uint8_t>(pixel), longest - 1);
+            match = runs.codes[pixel][1 + more];
+            p += more;
+        }
+    }
+    matchCode_ = match;
 }
 
 void TRLEEncoder::Send(int code)

@@ -110,6 +110,9 @@ private:
         }
     }
 
+    // Encodes pixels [p, end) on from MatchCode.
+    void EncodeStretch(const std::uint8_t* p, const std::uint8_t* end, bool check);
+
     int matchCode_ = 0;
     int nextCode_ = 0;
     THashTable* table_ = nullptr;
