@@ -97,6 +97,8 @@ void TLZWEncoder::ResetTable()
     table_->ClearSlots();
     std::memset(recent_, 0, kRecentSlots * sizeof *recent_);
     std::fill(std::begin(runs_->longest), std::end(runs_->longest), std::uint16_t{1});
+    for (auto& codes : runs_->codes)
+        codes.clear();
     nextCode_ = firstFreeCode_;
 }
 
@@ -122,8 +124,7 @@ void TLZWEncoder::EncodePixels()
 {
     THashTable table;
     auto recent = std::make_unique<std::uint32_t[]>(kRecentSlots);
-    // Not zeroed: only entries up to each pixel's longest run are ever read.
-    const std::unique_ptr<TRunCodes> runStore(new TRunCodes);
+    const auto runStore = std::make_unique<TRunCodes>();
     table_ = &table;
     recent_ = recent.get();
     runs_ = runStore.get();
@@ -197,10 +198,11 @@ void TLZWEncoder::EncodeStretch(const std::uint8_t* p, const std::uint8_t* const
         table.StoreAt(slot, key, nextCode_);
         recentCodes[prefix] = ((pixel + 1) << 12) | static_cast<std::uint32_t>(nextCode_);
         unsigned longest = runs.longest[pixel];
-        const int longestCode = longest == 1 ? static_cast<int>(pixel) : runs.codes[pixel][longest];
+        std::vector<std::uint16_t>& repeats = runs.codes[pixel];
+        const int longestCode = longest == 1 ? static_cast<int>(pixel) : repeats[longest - 2];
         if (prefix == longestCode) { // the new entry is the pixel once more than ever before
-            runs.codes[pixel][++longest] = static_cast<std::uint16_t>(nextCode_);
-            runs.longest[pixel] = static_cast<std::uint16_t>(longest);
+            repeats.push_back(static_cast<std::uint16_t>(nextCode_));
+            runs.longest[pixel] = static_cast<std::uint16_t>(++longest);
         }
         ++nextCode_;
         // The match is the pixel alone. Where the same pixel follows, every
@@ -208,7 +210,7 @@ void TLZWEncoder::EncodeStretch(const std::uint8_t* p, const std::uint8_t* const
         // at a time; take as many of them as the run holds at once.
         if (longest > 1 && p + 1 != end && p[1] == pixel) {
             const std::size_t more = CountRepeats(p + 1, end, static_cast<std::uint8_t>(pixel), longest - 1);
-            match = runs.codes[pixel][1 + more];
+            match = repeats[more - 1]; // the pixel 1 + more times
             p += more;
         }
     }

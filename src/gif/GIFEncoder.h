@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace lv {
 class Stream;
@@ -120,13 +121,14 @@ private:
     // followed: (pixel + 1) × 4096 + code, 0 when none. Runs and repeated
     // patterns then skip the hash probe; the table stays the dictionary.
     std::uint32_t* recent_ = nullptr;
-    // The entries that repeat one pixel: codes[c][n] is the code of c taken
-    // n times, for n from 2 up to longest[c] (every shorter repetition of an
-    // entry is an entry too; once is c itself). A run of one index then costs a lookup per code it
-    // yields, not per pixel.
+    // The entries that repeat one pixel: codes[c][n - 2] is the code of c
+    // taken n times, for n from 2 up to longest[c] (every shorter repetition
+    // of an entry is an entry too; once is c itself). A run of one index then
+    // costs a lookup per code it yields, not per pixel. The lists grow only
+    // for the indices that repeat.
     struct TRunCodes {
         std::uint16_t longest[kRunChars];
-        std::uint16_t codes[kRunChars][4096];
+        std::vector<std::uint16_t> codes[kRunChars];
     };
     TRunCodes* runs_ = nullptr;
 };
