@@ -20,17 +20,19 @@ bool isPng(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
 }
 
-// Decodes by the first bytes; `decodePpm` and `decodePng` turn the file image into the result.
+// Decodes by the first bytes; `decodePpm` and `decodePng` turn the file into the result.
 template <class PpmDecoder, class PngDecoder>
 Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& decodePng)
 {
-    const InputFile file(path);
-    const std::span<const std::uint8_t> bytes = file.bytes();
+    InputFile file(path);
+    std::uint8_t head[8] = {};
+    const std::size_t known = file.seekable() ? file.readAt(0, head, sizeof head) : 0;
+    const std::span<const std::uint8_t> start = known > 0 ? std::span<const std::uint8_t>(head, known) : file.bytes();
     try {
-        if (isPpm(bytes))
-            return decodePpm(bytes);
-        if (isPng(bytes))
-            return decodePng(bytes);
+        if (isPpm(start))
+            return decodePpm(file);
+        if (isPng(start))
+            return decodePng(file.bytes());
     } catch (const InputError& e) {
         throw InputError("\"" + path + "\": " + e.what());
     }
@@ -42,14 +44,15 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
 Bitmap ReadInputImage(const std::string& path)
 {
     return decodeFile(
-        path, [](auto bytes) { return DecodePpm(bytes); }, [](auto bytes) { return DecodePng(bytes); });
+        path, [](InputFile& file) { return DecodePpm(file, PixelFormat::Bits24, false); },
+        [](auto bytes) { return DecodePng(bytes); });
 }
 
 Bitmap ReadCaptureImage(const std::string& path, int depth)
 {
     const PixelFormat format = CaptureFormat(depth);
     return decodeFile(
-        path, [format](auto bytes) { return DecodePpm(bytes, format, true); },
+        path, [format](InputFile& file) { return DecodePpm(file, format, true); },
         [depth](auto bytes) { return MakeCaptureBitmap(DecodePng(bytes), depth); });
 }
 

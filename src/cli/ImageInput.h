@@ -11,6 +11,8 @@
 
 namespace lv::cli {
 
+class InputFile;
+
 // An input file that cannot be read or is not a picture we understand.
 class InputError : public Error {
 public:
@@ -34,5 +36,8 @@ Bitmap DecodePpm(std::span<const std::uint8_t> file);
 // The PPM's pixels in `format` (24, 32 or 16 bits, as a capture holds them).
 Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool deviceDependent);
 Bitmap DecodePng(std::span<const std::uint8_t> file);
+// The same from a file that is read as the rows are decoded, with no copy of
+// the whole file where the file allows it.
+Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent);
 
 } // namespace lv::cli

@@ -1,8 +1,9 @@
 #pragma once
-// The bytes of an input file, read-only. A regular file is read whole, in one
-// call, into a buffer of its size: streaming a picture out of mapped page-cache
-// pages measured several times slower than the copy plus a pass over the copy.
-// Anything else (a pipe, a terminal) is read in chunks until it ends.
+// An input file, read-only. A regular file can be read piecewise at any
+// offset, so that a picture is decoded as it comes in, without a copy of the
+// whole file; or read whole, in one call, into a buffer of its size.
+// Anything else (a pipe, a terminal) can only be read whole, in chunks until
+// it ends.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,20 +15,36 @@ namespace lv::cli {
 
 class InputFile {
 public:
-    // Raises InputError when the file cannot be opened or read, is a folder,
-    // or is larger than any picture we take in needs.
+    // Raises InputError when the file cannot be opened, is a folder, or is
+    // larger than any picture we take in needs.
     explicit InputFile(const std::string& path);
+    ~InputFile();
 
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+    const std::string& path() const { return path_; }
+
+    // True for a regular file: readAt() and size() work.
+    bool seekable() const { return seekable_; }
+    // The size the file had when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Reads up to `count` bytes at `offset`; fewer only where the file ends.
+    // Raises InputError on a read error.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) const;
+
+    // The whole file, read on the first call. Raises InputError.
+    std::span<const std::uint8_t> bytes();
 
 private:
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::unique_ptr<std::uint8_t[]> whole_; // a regular file
+    std::string path_;
+    int fd_ = -1;
+    bool seekable_ = false;
+    std::uint64_t size_ = 0;
+    bool read_ = false;
+    std::unique_ptr<std::uint8_t[]> whole_; // a regular file, read whole
     std::vector<std::uint8_t> copy_;        // anything else
+    std::span<const std::uint8_t> bytes_;
 };
 
 } // namespace lv::cli

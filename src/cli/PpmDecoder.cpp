@@ -1,8 +1,11 @@
 #include "cli/ImageInput.h"
 
 #include "cli/CaptureBitmap.h"
+#include "cli/InputFile.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace lv::cli {
 
@@ -58,17 +61,18 @@ private:
     std::span<const std::uint8_t> file_;
 };
 
-} // namespace
+// Where a PPM's pixels are and how many there are.
+struct PpmLayout {
+    int width = 0;
+    int height = 0;
+    std::size_t pixelOffset = 0;
+    std::size_t pixelBytes = 0;
+};
 
-Bitmap DecodePpm(std::span<const std::uint8_t> file)
+// Reads and checks the header at the start of `file`; throws InputError for
+// anything malformed, or for a header that does not end within `file`.
+PpmLayout readLayout(std::span<const std::uint8_t> file)
 {
-    return DecodePpm(file, PixelFormat::Bits24, false);
-}
-
-Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool deviceDependent)
-{
-    if (format != PixelFormat::Bits24 && format != PixelFormat::Bits32 && format != PixelFormat::Bits16)
-        throw InvalidGraphic("a PPM is decoded into 16, 24 or 32 bits per pixel");
     if (file.size() < 2 || file[0] != 'P' || file[1] != '6')
         throw InputError("not a binary PPM (P6) file");
     PpmHeader header(file);
@@ -79,16 +83,89 @@ Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool de
         throw InputError("PPM maxval " + std::to_string(maxval) + " is not supported (only 255)");
     if (width != 0 && height > kMaxInputPixels / width)
         throw InputError("picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
-    const std::size_t offset = header.pixelOffset();
-    const std::size_t needed = static_cast<std::size_t>(width * height * 3);
-    if (file.size() - offset < needed)
-        throw InputError("PPM pixel data is truncated (" + std::to_string(file.size() - offset) + " of "
-            + std::to_string(needed) + " bytes)");
+    PpmLayout layout;
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
+    layout.pixelOffset = header.pixelOffset();
+    layout.pixelBytes = static_cast<std::size_t>(width * height * 3);
+    return layout;
+}
 
-    Bitmap bitmap(static_cast<int>(width), static_cast<int>(height), format, deviceDependent);
-    const std::uint8_t* src = file.data() + offset;
-    for (int y = 0; y < bitmap.height(); ++y, src += 3 * width)
-        WriteCaptureRow(src, true, format, bitmap.width(), bitmap.row(y));
+void checkFormat(PixelFormat format)
+{
+    if (format != PixelFormat::Bits24 && format != PixelFormat::Bits32 && format != PixelFormat::Bits16)
+        throw InvalidGraphic("a PPM is decoded into 16, 24 or 32 bits per pixel");
+}
+
+[[noreturn]] void raiseTruncated(std::uint64_t available, std::size_t needed)
+{
+    throw InputError("PPM pixel data is truncated (" + std::to_string(available) + " of " + std::to_string(needed)
+        + " bytes)");
+}
+
+// How much of the file the header may take: any real header is far shorter.
+constexpr std::size_t kHeaderWindow = 64 << 10;
+// How much of the pixel data is read at a time: a few dozen rows of a wide
+// screen, small enough to stay in the cache while it is converted.
+constexpr std::size_t kChunkBytes = 256 << 10;
+
+} // namespace
+
+Bitmap DecodePpm(std::span<const std::uint8_t> file)
+{
+    return DecodePpm(file, PixelFormat::Bits24, false);
+}
+
+Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool deviceDependent)
+{
+    checkFormat(format);
+    const PpmLayout layout = readLayout(file);
+    if (file.size() - layout.pixelOffset < layout.pixelBytes)
+        raiseTruncated(file.size() - layout.pixelOffset, layout.pixelBytes);
+
+    Bitmap bitmap(layout.width, layout.height, format, deviceDependent);
+    const std::uint8_t* src = file.data() + layout.pixelOffset;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(layout.width);
+    for (int y = 0; y < layout.height; ++y, src += rowBytes)
+        WriteCaptureRow(src, true, format, layout.width, bitmap.row(y));
+    return bitmap;
+}
+
+Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent)
+{
+    checkFormat(format);
+    if (!file.seekable())
+        return DecodePpm(file.bytes(), format, deviceDependent);
+    const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kHeaderWindow));
+    std::vector<std::uint8_t> head(window);
+    head.resize(file.readAt(0, head.data(), window));
+    PpmLayout layout;
+    try {
+        layout = readLayout(head);
+    } catch (const InputError&) {
+        if (head.size() < kHeaderWindow)
+            throw; // the whole file was there: the header is bad
+        return DecodePpm(file.bytes(), format, deviceDependent); // a header longer than the window
+    }
+    if (file.size() - layout.pixelOffset < layout.pixelBytes)
+        raiseTruncated(file.size() - layout.pixelOffset, layout.pixelBytes);
+
+    Bitmap bitmap(layout.width, layout.height, format, deviceDependent);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(layout.width);
+    if (rowBytes == 0)
+        return bitmap;
+    const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / rowBytes);
+    std::vector<std::uint8_t> chunk(rowsPerChunk * rowBytes);
+    std::uint64_t offset = layout.pixelOffset;
+    for (int y = 0; y < layout.height;) {
+        const std::size_t rows = std::min<std::size_t>(rowsPerChunk, static_cast<std::size_t>(layout.height - y));
+        const std::size_t got = file.readAt(offset, chunk.data(), rows * rowBytes);
+        if (got < rows * rowBytes) // the file shrank while we read it
+            raiseTruncated(offset + got - layout.pixelOffset, layout.pixelBytes);
+        for (std::size_t r = 0; r < rows; ++r, ++y)
+            WriteCaptureRow(chunk.data() + r * rowBytes, true, format, layout.width, bitmap.row(y));
+        offset += got;
+    }
     return bitmap;
 }
 

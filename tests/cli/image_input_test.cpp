@@ -190,7 +190,49 @@ TEST(CaptureBitmap, ReadingAsACaptureEqualsDecodingThenConverting)
     EXPECT_THROW(ReadCaptureImage(dir.path("odd.ppm"), 8), InvalidGraphic);
 }
 
-// What is not a regular file (a pipe here) is read rather than mapped.
+// A regular file is decoded a few hundred kilobytes at a time: pictures that
+// span several pieces, end in the middle of one, or have a header longer than
+// the part first read come out whole, and a file cut anywhere is refused with
+// how much of it there was.
+TEST(ImageInput, FilesReadPieceByPieceComeOutWhole)
+{
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        int w, h;
+        std::string header;
+    };
+    const std::string longComment = "P6\n#" + std::string(70000, 'c') + "\n397 301\n255\n";
+    const Case cases[] = {
+        {"several pieces, odd width", 397, 301, ""},
+        {"a row wider than a piece", 100001, 2, ""},
+        {"header longer than the first read", 397, 301, longComment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ppm = testPpm(c.w, c.h, c.header);
+        writeFile(dir.path("big.ppm"), ppm);
+        expectTestPicture(ReadInputImage(dir.path("big.ppm")), c.w, c.h);
+        const Bitmap capture = ReadCaptureImage(dir.path("big.ppm"), 32);
+        const Bitmap expected = MakeCaptureBitmap(DecodePpm(ppm), 32);
+        ASSERT_EQ(capture.byteSize(), expected.byteSize());
+        EXPECT_EQ(0, std::memcmp(capture.bits(), expected.bits(), capture.byteSize()));
+    }
+    const auto ppm = testPpm(397, 301);
+    const std::size_t pixels = 397 * 301 * 3;
+    writeFile(dir.path("cut.ppm"), std::vector<std::uint8_t>(ppm.begin(), ppm.end() - 1000));
+    try {
+        ReadCaptureImage(dir.path("cut.ppm"), 32);
+        FAIL() << "a cut file was taken";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("truncated (" + std::to_string(pixels - 1000) + " of "
+                      + std::to_string(pixels) + " bytes)"),
+            std::string::npos)
+            << e.what();
+    }
+}
+
+// What is not a regular file (a pipe here) is read whole, in chunks.
 TEST(ImageInput, ReadsAPictureFromAPipe)
 {
     ScratchDir dir;
