@@ -1,6 +1,5 @@
 #include "gif/ColorQuantizer.h"
 
-#include "gif/ColorRuns.h"
 #include "gif/DIB.h"
 #include "gif/GIFException.h"
 
@@ -146,12 +145,31 @@ bool TColorQuantizer::ScanImage(TDIBReader& reader)
 {
     if (reader.PixelFormat() != lv::PixelFormat::Bits24)
         RaiseGIFError(sUnsupportedPixelFormat);
-    // Runs of one colour (common in screen pictures) go in as one insertion.
-    ForEachColorRun(reader, [this](std::span<const TColorRun> runs) {
-        for (const TColorRun& run : runs)
-            AddColorRun(static_cast<std::uint8_t>(run.Color >> 16), static_cast<std::uint8_t>(run.Color >> 8),
-                static_cast<std::uint8_t>(run.Color), run.Length);
-    });
+    const int width = reader.Width();
+    const int height = reader.Height();
+    // Runs of one colour (common in screen pictures) go in as one insertion;
+    // a run may go on from one row into the next.
+    bool inRun = false;
+    std::uint8_t runRed = 0, runGreen = 0, runBlue = 0;
+    std::int64_t runLength = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* p = reader.GetRow(y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            if (inRun && p[2] == runRed && p[1] == runGreen && p[0] == runBlue) {
+                ++runLength;
+                continue;
+            }
+            if (inRun)
+                AddColorRun(runRed, runGreen, runBlue, runLength);
+            runBlue = p[0];
+            runGreen = p[1];
+            runRed = p[2];
+            runLength = 1;
+            inRun = true;
+        }
+    }
+    if (inRun)
+        AddColorRun(runRed, runGreen, runBlue, runLength);
     return true;
 }
 
