@@ -116,25 +116,46 @@ bool TColorQuantizer::MergeDeepestNode()
     return true;
 }
 
+namespace {
+
+void AddToLeaf(TOctreeNode& leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
+{
+    leaf.PixelTotal += count;
+    leaf.RedTotal += red * count;
+    leaf.GreenTotal += green * count;
+    leaf.BlueTotal += blue * count;
+}
+
+} // namespace
+
+void TColorQuantizer::RememberLastLeaf(TOctreeNode& leaf, std::uint32_t color)
+{
+    LastLeaf_ = &leaf;
+    LastLeafReleases_ = leaf.Releases;
+    LastLeafMask_ = ((0xFF00u >> leaf.Level) & 0xFFu) * 0x010101u;
+    LastLeafPath_ = color & LastLeafMask_;
+}
+
 void TColorQuantizer::AddColorRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
 {
+    // Where the colour's leaf is known to be alive, no node is created, so the
+    // leaves stay within the limit and nothing is merged.
     const std::uint32_t color = (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
     if (LastLeaf_ && ((color ^ LastLeafPath_) & LastLeafMask_) == 0 && LastLeaf_->Releases == LastLeafReleases_) {
-        // No node is created, so the leaves stay within the limit.
-        TOctreeNode* leaf = LastLeaf_;
-        leaf->PixelTotal += count;
-        leaf->RedTotal += red * count;
-        leaf->GreenTotal += green * count;
-        leaf->BlueTotal += blue * count;
+        AddToLeaf(*LastLeaf_, red, green, blue, count);
+        return;
+    }
+    TLeafMemo& memo = LeafMemo_[(color * 2654435761u) >> (32 - kLeafMemoBits)];
+    if (memo.Color == color && memo.Leaf->Releases == memo.Releases) {
+        AddToLeaf(*memo.Leaf, red, green, blue, count);
+        RememberLastLeaf(*memo.Leaf, color);
         return;
     }
     TOctreeNode* leaf = InsertColor(red, green, blue, count);
-    // Taken before the merges: should they fold the leaf away, it is stale from the start.
-    const std::uint32_t channelMask = (0xFF00u >> leaf->Level) & 0xFFu;
-    LastLeaf_ = leaf;
-    LastLeafReleases_ = leaf->Releases;
-    LastLeafMask_ = channelMask * 0x010101u;
-    LastLeafPath_ = color & LastLeafMask_;
+    // Both taken before the merges: should they fold the leaf away, they are
+    // stale from the start.
+    memo = TLeafMemo{color, leaf->Releases, leaf};
+    RememberLastLeaf(*leaf, color);
     // A limit of at least 1 is always reachable: only a tree without inner
     // nodes, a lone leaf, has nothing to fold.
     while (Leaves_ > ColorLimit_ && MergeDeepestNode()) {

@@ -67,6 +67,7 @@ private:
     // and returns the leaf.
     TOctreeNode* InsertColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count);
     TOctreeNode* CreateNode(int level);
+    void RememberLastLeaf(TOctreeNode& leaf, std::uint32_t color);
     void ReleaseNode(TOctreeNode* node);
     void FreeTree(TOctreeNode*& link);
     bool MergeDeepestNode(); // false when there is no inner node to fold
@@ -92,6 +93,16 @@ private:
     std::uint32_t LastLeafReleases_ = 0;
     std::uint32_t LastLeafPath_ = 0; // red << 16 | green << 8 | blue, only the path's bits kept
     std::uint32_t LastLeafMask_ = 0; // the path's bits of each channel
+
+    // Behind it, the leaves of recently added colours, one slot per hashed
+    // colour, checked the same way.
+    struct TLeafMemo {
+        std::uint32_t Color = ~0u; // never a colour
+        std::uint32_t Releases = 0;
+        TOctreeNode* Leaf = nullptr;
+    };
+    static constexpr int kLeafMemoBits = 12;
+    std::unique_ptr<TLeafMemo[]> LeafMemo_ = std::make_unique<TLeafMemo[]>(std::size_t{1} << kLeafMemoBits);
 };
 
 } // namespace lv::gif
