@@ -376,11 +376,12 @@ void Bitmap::loadFromBmpImage(std::span<const std::uint8_t> image)
         bad("truncated pixel data");
     const std::size_t bytes = stride * static_cast<std::size_t>(h);
 
-    std::vector<std::uint8_t> pixels(bytes);
+    // Appended row by row: every byte is copied once, none zeroed first.
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(bytes);
     for (std::int64_t y = 0; y < h; ++y) {
-        const std::int64_t srcRow = topDown ? y : h - 1 - y;
-        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * stride,
-            p + pixelOffset + static_cast<std::size_t>(srcRow) * stride, stride);
+        const std::uint8_t* src = p + pixelOffset + static_cast<std::size_t>(topDown ? y : h - 1 - y) * stride;
+        pixels.insert(pixels.end(), src, src + stride);
     }
 
     width_ = static_cast<int>(w);
