@@ -2,6 +2,7 @@
 
 #include "gif/DIB.h"
 #include "gif/GIFException.h"
+#include "gif/RunStarts.h"
 
 
 namespace lv::gif {
@@ -168,29 +169,32 @@ bool TColorQuantizer::ScanImage(TDIBReader& reader)
         RaiseGIFError(sUnsupportedPixelFormat);
     const int width = reader.Width();
     const int height = reader.Height();
+    if (width <= 0 || height <= 0)
+        return true;
     // Runs of one colour (common in screen pictures) go in as one insertion;
-    // a run may go on from one row into the next.
-    bool inRun = false;
-    std::uint8_t runRed = 0, runGreen = 0, runBlue = 0;
-    std::int64_t runLength = 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* p = reader.GetRow(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            if (inRun && p[2] == runRed && p[1] == runGreen && p[0] == runBlue) {
-                ++runLength;
-                continue;
-            }
-            if (inRun)
-                AddColorRun(runRed, runGreen, runBlue, runLength);
-            runBlue = p[0];
-            runGreen = p[1];
-            runRed = p[2];
-            runLength = 1;
-            inRun = true;
+    // a run may go on from one row into the next. A run ends where the next
+    // one starts.
+    const std::size_t room = static_cast<std::size_t>(width) + kRunStartsSlack;
+    std::vector<std::uint32_t> starts(room);
+    std::vector<std::uint32_t> colors(room);
+    std::uint32_t runColor = kNoColor;
+    std::uint64_t runStart = 0;
+    std::uint64_t rowStart = 0;
+    auto addRun = [this](std::uint32_t color, std::uint64_t length) {
+        AddColorRun(static_cast<std::uint8_t>(color >> 16), static_cast<std::uint8_t>(color >> 8),
+            static_cast<std::uint8_t>(color), static_cast<std::int64_t>(length));
+    };
+    for (int y = 0; y < height; ++y, rowStart += static_cast<std::uint64_t>(width)) {
+        const std::size_t found = FindRunStarts(reader.GetRow(y), width, runColor, starts.data(), colors.data());
+        for (std::size_t i = 0; i < found; ++i) {
+            const std::uint64_t start = rowStart + starts[i];
+            if (runColor != kNoColor)
+                addRun(runColor, start - runStart);
+            runColor = colors[i];
+            runStart = start;
         }
     }
-    if (inRun)
-        AddColorRun(runRed, runGreen, runBlue, runLength);
+    addRun(runColor, rowStart - runStart);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/PixelRows.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,12 +41,6 @@ void packPlain(const std::uint8_t* src, int from, int width, std::uint8_t* dst)
 }
 
 #if LV_PIXEL_ROWS_SSSE3
-bool hasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
-
 // Four pixels per step: 16 bytes are loaded from 12 bytes of pixels, so a
 // step is taken only while 16 bytes of the row remain (x + 6 <= width).
 __attribute__((target("ssse3"))) int expandSsse3(const std::uint8_t* src, bool swapRedBlue, int width, std::uint8_t* dst)
@@ -81,7 +77,7 @@ void ExpandRowTo32(const std::uint8_t* src, bool swapRedBlue, int width, std::ui
 {
     int done = 0;
 #if LV_PIXEL_ROWS_SSSE3
-    if (hasSsse3())
+    if (HasSsse3())
         done = expandSsse3(src, swapRedBlue, width, dst);
 #endif
     expandPlain(src, swapRedBlue, done, width, dst);
@@ -91,7 +87,7 @@ void PackRowTo24(const std::uint8_t* src, int width, std::uint8_t* dst)
 {
     int done = 0;
 #if LV_PIXEL_ROWS_SSSE3
-    if (hasSsse3())
+    if (HasSsse3())
         done = packSsse3(src, width, dst);
 #endif
     packPlain(src, done, width, dst);
