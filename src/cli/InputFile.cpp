@@ -26,6 +26,19 @@ constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
     throw InputError("\"" + path + "\" is too large");
 }
 
+// One read of up to `count` bytes, at `offset` or, when it is negative, where
+// the file stands; retried when a signal cuts it short. Returns 0 at the end.
+std::size_t readOnce(int fd, const std::string& path, std::uint8_t* buffer, std::size_t count, off_t offset)
+{
+    for (;;) {
+        const ssize_t n = offset < 0 ? ::read(fd, buffer, count) : ::pread(fd, buffer, count, offset);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            raise("cannot read", path, errno);
+    }
+}
+
 } // namespace
 
 InputFile::InputFile(const std::string& path) : path_(path)
@@ -60,15 +73,10 @@ std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* buffer, std::s
 {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(fd_, buffer + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raise("cannot read", path_, errno);
-        }
+        const std::size_t n = readOnce(fd_, path_, buffer + done, count - done, static_cast<off_t>(offset + done));
         if (n == 0)
             break;
-        done += static_cast<std::size_t>(n);
+        done += n;
     }
     return done;
 }
@@ -86,12 +94,7 @@ std::span<const std::uint8_t> InputFile::bytes()
     } else {
         std::uint8_t chunk[65536];
         for (;;) {
-            const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                raise("cannot read", path_, errno);
-            }
+            const std::size_t n = readOnce(fd_, path_, chunk, sizeof chunk, -1);
             if (n == 0)
                 break;
             copy_.insert(copy_.end(), chunk, chunk + n);
