@@ -1,8 +1,17 @@
 #include "gif/ColorLookup.h"
 
+#include "platform/CpuFeatures.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LV_COLOR_LOOKUP_SSSE3 1
+#else
+#define LV_COLOR_LOOKUP_SSSE3 0
+#endif
 
 namespace lv::gif {
 
@@ -41,6 +50,88 @@ std::uint8_t TFastColorLookup::Search(std::uint8_t red, std::uint8_t green, std:
     IndexCache[Key(red, green, blue)] = static_cast<std::int16_t>(best);
     return static_cast<std::uint8_t>(best);
 }
+
+void TFastColorLookup::IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out)
+{
+#if LV_COLOR_LOOKUP_SSSE3
+    if (lv::HasSsse3()) {
+        IndexRowSsse3(row, width, leftward, out);
+        return;
+    }
+#endif
+    IndexRowPlain(row, width, leftward, out);
+}
+
+void TFastColorLookup::IndexRowPlain(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out)
+{
+    if (!leftward) {
+        for (int x = 0; x < width; ++x, row += 3)
+            out[x] = Index(row[2], row[1], row[0]);
+        return;
+    }
+    row += 3 * static_cast<std::ptrdiff_t>(width - 1);
+    for (int x = width - 1; x >= 0; --x, row -= 3)
+        out[x] = Index(row[2], row[1], row[0]);
+}
+
+#if LV_COLOR_LOOKUP_SSSE3
+namespace {
+
+// The cache keys of the four pixels x..x+3, computed side by side. The 16
+// bytes are loaded so that they end where the fourth pixel ends, which needs
+// x >= 2 (4 bytes before the first pixel belong to the row).
+__attribute__((target("ssse3"), always_inline)) inline void KeysOfFour(const std::uint8_t* row, int x, std::uint32_t* keys)
+{
+    const __m128i order = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * static_cast<std::ptrdiff_t>(x) - 4));
+    const __m128i pixels = _mm_shuffle_epi8(raw, order); // blue | green << 8 | red << 16
+    // Key(): blue's top five bits at 10, green's at 5, red's at 0.
+    const __m128i blue = _mm_slli_epi32(_mm_and_si128(pixels, _mm_set1_epi32(0xF8)), 7);
+    const __m128i green = _mm_srli_epi32(_mm_and_si128(pixels, _mm_set1_epi32(0xF800)), 6);
+    const __m128i red = _mm_srli_epi32(_mm_and_si128(pixels, _mm_set1_epi32(0xF80000)), 19);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(keys), _mm_or_si128(_mm_or_si128(blue, green), red));
+}
+
+} // namespace
+
+// The keys are worked out four at a time; the lookups stay one by one, in the
+// walk's order, since a miss fills the cache for the pixels after it.
+__attribute__((target("ssse3"))) void TFastColorLookup::IndexRowSsse3(
+    const std::uint8_t* row, int width, bool leftward, std::uint8_t* out)
+{
+    std::uint32_t keys[4];
+    auto take = [&](int x, std::uint32_t key) {
+        const std::int16_t cached = IndexCache[key];
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        out[x] = cached >= 0 ? static_cast<std::uint8_t>(cached) : Search(p[2], p[1], p[0]);
+    };
+    auto single = [&](int x) {
+        const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(x);
+        take(x, Key(p[2], p[1], p[0]));
+    };
+    if (!leftward) {
+        int x = 0;
+        for (; x < width && x < 2; ++x)
+            single(x);
+        for (; x + 4 <= width; x += 4) {
+            KeysOfFour(row, x, keys);
+            for (int lane = 0; lane < 4; ++lane)
+                take(x + lane, keys[lane]);
+        }
+        for (; x < width; ++x)
+            single(x);
+        return;
+    }
+    int x = width; // pixels [0, x) are left
+    for (; x - 4 >= 2; x -= 4) {
+        KeysOfFour(row, x - 4, keys);
+        for (int lane = 3; lane >= 0; --lane)
+            take(x - 4 + lane, keys[lane]);
+    }
+    while (x > 0)
+        single(--x);
+}
+#endif
 
 std::uint8_t TFastColorLookup::MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color)
 {

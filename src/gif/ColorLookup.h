@@ -53,8 +53,15 @@ public:
         return Search(red, green, blue);
     }
 
+    // Index() of every pixel of a row of 24-bit pixels (blue, green, red),
+    // taken in the order of the walk: from the left, or from the right when
+    // `leftward`. `out` receives pixel x's index at out[x].
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out);
+
 private:
     std::uint8_t Search(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    void IndexRowPlain(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out);
+    void IndexRowSsse3(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out);
 
     std::array<TPaletteEntry, 256> Entries{};
     // The entries again, one array per channel, for the search loop.

@@ -137,9 +137,11 @@ lv::Bitmap ReduceToPalette(lv::Bitmap& source, TColorReduction reduction, TDithe
     const int height = reader.Height();
     TDIBWriter writer(result, lv::PixelFormat::Bits8, width, height, &*palette);
     if (dither == TDitherMode::Nearest) {
-        if (auto* fast = dynamic_cast<TFastColorLookup*>(matcher.get()))
-            MapNearest(*fast, reader, writer, width, height);
-        else if (auto* cube = dynamic_cast<TNetscapeColorLookup*>(matcher.get()))
+        if (auto* fast = dynamic_cast<TFastColorLookup*>(matcher.get())) {
+            // MapNearest's walk, a row at a time: odd rows from the right.
+            for (int y = 0; y < height; ++y)
+                fast->IndexRow(reader.GetRow(y), width, (y & 1) != 0, writer.GetRow(y));
+        } else if (auto* cube = dynamic_cast<TNetscapeColorLookup*>(matcher.get()))
             MapNearest(*cube, reader, writer, width, height);
         else if (auto* grays = dynamic_cast<TGrayScaleLookup*>(matcher.get()))
             MapNearest(*grays, reader, writer, width, height);

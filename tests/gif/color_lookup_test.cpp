@@ -91,6 +91,36 @@ TEST(FastColorLookup, CopiesAtMost256Entries)
     EXPECT_EQ(TFastColorLookup(TPalette{}).ColorCount(), 0);
 }
 
+// A whole row at once gives what Index() gives pixel by pixel in the same
+// order, rightward and leftward, for widths around the 4-pixel steps. The
+// colours crowd into few cache keys with different nearest entries, so that
+// taking the pixels in another order would show in the result.
+TEST(FastColorLookup, IndexRowGivesThePixelByPixelAnswersInWalkOrder)
+{
+    const TPalette palette = {{0, 0, 0}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6}, {255, 255, 255}, {250, 3, 9}};
+    for (const bool leftward : {false, true})
+        for (int width = 0; width <= 23; ++width) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << (leftward ? ", leftward" : ", rightward"));
+            std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
+            std::uint32_t state = 77u + static_cast<std::uint32_t>(width);
+            for (auto& byte : row) {
+                state = state * 1664525u + 1013904223u;
+                byte = static_cast<std::uint8_t>((state >> 24) % 8 + ((state >> 20) % 4 == 0 ? 248 : 0));
+            }
+            TFastColorLookup byRow(palette);
+            TFastColorLookup byPixel(palette);
+            std::vector<std::uint8_t> got(static_cast<std::size_t>(width), 0xEE);
+            std::vector<std::uint8_t> expected(static_cast<std::size_t>(width));
+            byRow.IndexRow(row.data(), width, leftward, got.data());
+            for (int i = 0; i < width; ++i) {
+                const int x = leftward ? width - 1 - i : i;
+                const std::uint8_t* p = &row[3 * static_cast<std::size_t>(x)];
+                expected[static_cast<std::size_t>(x)] = byPixel.Index(p[2], p[1], p[0]);
+            }
+            EXPECT_EQ(got, expected);
+        }
+}
+
 TEST(NetscapeColorLookup, LevelsOfTheCube)
 {
     TNetscapeColorLookup lookup;
