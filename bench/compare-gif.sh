@@ -2,7 +2,10 @@
 # Whole process against whole process, in one run: our GIF capture road
 # against ImageMagick and giflib on the same 1920×1080 pictures.
 #   bench/compare-gif.sh [BUILD_DIR]   (a Release build; default build-release)
-# Needs: hyperfine imagemagick giflib-tools.
+# Needs: hyperfine imagemagick giflib-tools python3.
+# Besides hyperfine's table (means), prints the medians and their ratios: on a
+# machine whose memory is now and then slow to hand out, a few slow runs move
+# the means of the short commands far more than their medians.
 set -euo pipefail
 # The real ImageMagick, not whatever wrapper may come first on PATH.
 im=/usr/bin/convert
@@ -16,9 +19,17 @@ for pic in screenshot photo; do
   convert "$root/bench/images/$pic.png" "$work/$pic.ppm"
   convert "$root/bench/images/$pic.png" -depth 8 "rgb:$work/$pic.rgb"
   echo "== $pic"
-  hyperfine --warmup 2 --runs 10 -N --export-markdown "$work/$pic.md" \
+  hyperfine --warmup 3 --runs 30 -N --export-markdown "$work/$pic.md" --export-json "$work/$pic.json" \
     -n lentevisor "$cli convert $work/$pic.ppm $work/a.gif --palette 0" \
     -n imagemagick "$im $work/$pic.ppm +dither -colors 256 $work/b.gif" \
     -n gif2rgb "bash -c 'gif2rgb -c 8 -s 1920 1080 -1 $work/$pic.rgb > $work/c.gif'"
   cat "$work/$pic.md"
+  python3 - "$work/$pic.json" <<'PY'
+import json, statistics, sys
+results = json.load(open(sys.argv[1]))["results"]
+medians = {r["command"]: statistics.median(r["times"]) * 1e3 for r in results}
+ours = medians["lentevisor"]
+for name, ms in medians.items():
+    print(f"median {name}: {ms:.1f} ms ({ms / ours:.2f} x lentevisor)")
+PY
 done
