@@ -4,8 +4,8 @@
 namespace lv::cli {
 
 // A conversion allocates a handful of buffers of several megabytes each (the
-// file, the picture, the capture, the palette image, the frame) and frees
-// most of them on the way. By default each is mapped fresh from the kernel and
+// capture, the palette image and its bitmap, the frame; a PNG's file and
+// picture too) and frees some of them on the way. By default each is mapped fresh from the kernel and
 // returned when freed, so every one of its pages is faulted in and zeroed
 // anew: that costs more than the encoding itself. This keeps such buffers in
 // the heap, so a freed one is reused, and asks for the heap to be backed by
