@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -14,7 +15,26 @@ namespace {
 
 constexpr int kLastCode = 4094; // 4095 is never assigned; the next miss clears the table
 constexpr std::size_t kRecentSlots = 4096;
-constexpr int kRunChars = TLZWEncoder::kRunChars;
+
+// How many of the bytes from `p` (at most `limit`, none past `end`) equal `c`.
+std::size_t CountRepeats(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t c, std::size_t limit)
+{
+    const std::size_t available = static_cast<std::size_t>(end - p);
+    const std::size_t n = limit < available ? limit : available;
+    const std::uint64_t pattern = 0x0101010101010101ull * c;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) { // the first byte is the lowest
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (const std::uint64_t diff = word ^ pattern; diff != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(diff) / 8);
+        }
+    }
+    while (i < n && p[i] == c)
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -100,24 +120,6 @@ void TLZWEncoder::ResetTable()
     for (auto& codes : runs_->codes)
         codes.clear();
     nextCode_ = firstFreeCode_;
-}
-
-// How many of the bytes from `p` (at most `limit`, none past `end`) equal `c`.
-static std::size_t CountRepeats(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t c, std::size_t limit)
-{
-    const std::size_t available = static_cast<std::size_t>(end - p);
-    const std::size_t n = limit < available ? limit : available;
-    const std::uint64_t pattern = 0x0101010101010101ull * c;
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (const std::uint64_t diff = word ^ pattern; diff != 0)
-            return i + static_cast<std::size_t>(__builtin_ctzll(diff) / 8); // little-endian: first byte lowest
-    }
-    while (i < n && p[i] == c)
-        ++i;
-    return i;
 }
 
 void TLZWEncoder::EncodePixels()
