@@ -4,12 +4,21 @@
 #include "gif/GIFException.h"
 #include "gif/RunStarts.h"
 
-
 namespace lv::gif {
 
 namespace {
+
 constexpr std::size_t kNodesPerBlock = 1024;
+
+void AddToLeaf(TOctreeNode& leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
+{
+    leaf.PixelTotal += count;
+    leaf.RedTotal += red * count;
+    leaf.GreenTotal += green * count;
+    leaf.BlueTotal += blue * count;
 }
+
+} // namespace
 
 TColorQuantizer::TColorQuantizer(int colorLimit, int treeDepth) : ColorLimit_(colorLimit), TreeDepth_(treeDepth)
 {
@@ -74,10 +83,7 @@ TOctreeNode* TColorQuantizer::InsertColor(std::uint8_t red, std::uint8_t green, 
             *at = CreateNode(level);
         TOctreeNode* node = *at;
         if (node->LeafFlag) {
-            node->PixelTotal += count;
-            node->RedTotal += red * count;
-            node->GreenTotal += green * count;
-            node->BlueTotal += blue * count;
+            AddToLeaf(*node, red, green, blue, count);
             return node;
         }
         const int shift = 7 - level;
@@ -116,18 +122,6 @@ bool TColorQuantizer::MergeDeepestNode()
     Leaves_ -= children - 1;
     return true;
 }
-
-namespace {
-
-void AddToLeaf(TOctreeNode& leaf, std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::int64_t count)
-{
-    leaf.PixelTotal += count;
-    leaf.RedTotal += red * count;
-    leaf.GreenTotal += green * count;
-    leaf.BlueTotal += blue * count;
-}
-
-} // namespace
 
 void TColorQuantizer::RememberLastLeaf(TOctreeNode& leaf, std::uint32_t color)
 {
