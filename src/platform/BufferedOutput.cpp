@@ -7,14 +7,19 @@
 namespace lv {
 
 BufferedOutput::BufferedOutput(Stream& target, std::size_t capacity)
-    : target_(target), buffer_(std::make_unique<std::uint8_t[]>(capacity > 0 ? capacity : 1)),
+    : target_(target), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity > 0 ? capacity : 1)),
       capacity_(capacity > 0 ? capacity : 1)
 {
 }
 
 BufferedOutput::~BufferedOutput()
 {
-    drain();
+    try {
+        drain();
+    } catch (...) {
+        // Nothing to report to from here: an error that unwinds past the
+        // buffer is the one its writer sees, and a flush() was not asked for.
+    }
 }
 
 bool BufferedOutput::drain()
