@@ -30,7 +30,20 @@ if [ "$wm" = 1 ]; then
   openbox --sm-disable >/dev/null 2>&1 &
   wmpid=$!
   # openbox publishes _NET_SUPPORTING_WM_CHECK before it is ready; _NET_SUPPORTED comes later.
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.05; done
+  # On a busy machine that can take several seconds, so wait by the clock, and
+  # refuse to run COMMAND under a window manager that never became ready.
+  ready=0
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$wmpid" 2>/dev/null; do
+    if xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW; then ready=1; break; fi
+    sleep 0.05
+  done
+  if [ "$ready" != 1 ]; then
+    echo "with-x.sh: openbox did not become ready on $DISPLAY" >&2
+    kill "$wmpid" "$xpid" 2>/dev/null
+    wait 2>/dev/null
+    exit 1
+  fi
 fi
 "$@"
 rc=$?
