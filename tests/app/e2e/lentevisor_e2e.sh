@@ -86,10 +86,17 @@ has_file() { test -n "$(first_file "$1")"; }
 # has_window NAME-REGEX [PID]
 has_window() { test -n "$(xdotool search --all ${2:+--pid "$2"} --name "$1" 2>/dev/null | head -1)"; }
 not() { ! "$@"; }
+# The file appears before its last byte is written: wait until its size holds
+# still for 0.3 s (a fixed pause is too short on a busy machine).
+size_of() { stat -c %s "$1" 2>/dev/null || echo -1; }
+settled() {
+  local before; before=$(size_of "$1"); sleep 0.3
+  [ "$before" -gt 0 ] && [ "$before" = "$(size_of "$1")" ]
+}
 wait_file() {
   wait_for "${2:-10}" has_file "$1" || fail "nothing written into $1"
-  sleep 0.3 # let the writer finish
   file="$1/$(first_file "$1")"
+  wait_for 10 settled "$file" || fail "$file is still being written"
 }
 
 # same_pixels A B: ImageMagick counts the pixels that differ.
