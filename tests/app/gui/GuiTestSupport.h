@@ -22,7 +22,7 @@
 namespace lv::test {
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();

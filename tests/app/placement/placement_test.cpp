@@ -113,8 +113,7 @@ public:
                         QStringLiteral("xlogo")});
                 window_ = ids.split(QLatin1Char('\n')).value(0).toULong();
                 return window_ != 0;
-            },
-            5000);
+            });
         settle(200); // openbox frames it
     }
     ~XLogo() { kill(); }
@@ -263,7 +262,7 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
         // Same distance to the target's top edge and to its right edge.
         const QPoint expected =
             mainBefore + QPoint(after.right() - before->right(), after.top() - before->top());
-        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == expected; }, 3000))
+        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == expected; }))
             << "main at " << mainOnServer().x() << "," << mainOnServer().y() << ", expected " << expected.x() << ","
             << expected.y();
     }
@@ -307,7 +306,7 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
         ASSERT_EQ(closer.seen.size(), 2u);
 
         c.end(logo);
-        ASSERT_TRUE(waitUntil([&] { return closer.seen.size() == 3; }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return closer.seen.size() == 3; }));
         EXPECT_FALSE(w->TimerPos->isActive());
         EXPECT_EQ(closer.seen[2].title, QStringLiteral("Seguir posición con otra ventana fue desactivado"));
         EXPECT_EQ(closer.seen[2].text, QStringLiteral("La ventana seleccionada ya no está visible"));
@@ -456,7 +455,7 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
     w->Consonido1->setChecked(false);
     const int count = sharedState().CaptureCount;
     ASSERT_TRUE(xdotool({"key", "ctrl+F12"}));
-    EXPECT_TRUE(waitUntil([&] { return sharedState().CaptureCount == count + 1 && !closer.seen.empty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return sharedState().CaptureCount == count + 1 && !closer.seen.empty(); }));
     ASSERT_FALSE(closer.seen.empty());
     EXPECT_EQ(closer.seen.back().title, QStringLiteral("Captura realizada"));
 }

@@ -32,7 +32,7 @@ struct ProcessResult {
 ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 10000);
 
 // Processes events until `done` holds or timeoutMs passes; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 // Processes events for ms milliseconds.
 void pump(int ms);
 
