@@ -1,11 +1,11 @@
 #include "app/FrmMain.h"
 
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
 #include "app/ServerPosition.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 #include "app/ToolbarIcons.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // sizing border, with the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
-#include "app/CaptureHost.h"
-#include "app/CapturePipeline.h"
-#include "app/CaptureWriter.h"
+#include "capture/CaptureHost.h"
+#include "capture/CapturePipeline.h"
+#include "capture/CaptureWriter.h"
 
 #include <QRect>
 #include <QWidget>
@@ -38,7 +38,6 @@ public:
     static constexpr int kDesignWidth = 358;
     static constexpr int kDesignHeight = 313;
     static constexpr int kMinimumHeight = 65;
-    static constexpr int kHotKeyId = 500;
 
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;

@@ -3,7 +3,7 @@
 
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,7 +38,7 @@ void TFrmMain::btn_capturarClick()
 
 void TFrmMain::onHotKey(int id)
 {
-    if (id != kHotKeyId)
+    if (id != GlobalHotKey::kId)
         return;
     requestFromHotKey_ = true;
     btn_capturar->click();
@@ -70,12 +70,12 @@ int TFrmMain::gifPaletteIndex() const
 
 int TFrmMain::jpegQuality() const
 {
-    return dialogs_ ? dialogs_->jpegQuality() : 80;
+    return dialogs_ ? dialogs_->jpegQuality() : kDefaultJpegQuality;
 }
 
 QString TFrmMain::namePattern() const
 {
-    return dialogs_ ? dialogs_->namePattern() : QStringLiteral("%d-%m-%a %h.%m.%s %n");
+    return dialogs_ ? dialogs_->namePattern() : QString::fromLatin1(kDefaultNamePattern);
 }
 
 bool TFrmMain::soundEnabled() const

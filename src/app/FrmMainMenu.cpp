@@ -3,7 +3,7 @@
 
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QActionGroup>

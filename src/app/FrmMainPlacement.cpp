@@ -3,7 +3,7 @@
 #include "app/FrmMain.h"
 
 #include "app/ServerPosition.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/WindowState.h"
 

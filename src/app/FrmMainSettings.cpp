@@ -1,11 +1,11 @@
 // The settings file: read at the main window's first activation, written when it closes.
 #include "app/FrmMain.h"
 
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/MainDialogs.h"
-#include "app/PrivateProfile.h"
+#include "capture/PrivateProfile.h"
 #include "app/ServerPosition.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QGuiApplication>

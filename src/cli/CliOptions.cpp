@@ -70,18 +70,29 @@ constexpr std::array<std::pair<std::string_view, TColorReduction>, 9> kReduction
     {"OptimizedWithSystemColors", TColorReduction::OptimizedWithSystemColors},
 }};
 
-constexpr std::array<std::pair<std::string_view, CaptureOptions::Mode>, 3> kModeNames{{
-    {"full", CaptureOptions::Mode::Full},
-    {"window", CaptureOptions::Mode::Window},
-    {"rect", CaptureOptions::Mode::Rect},
+constexpr std::array<std::pair<std::string_view, CaptureMode>, 3> kModeNames{{
+    {"full", CaptureMode::FullScreen},
+    {"window", CaptureMode::ActiveWindow},
+    {"rect", CaptureMode::Frame},
 }};
 
-constexpr std::array<std::pair<std::string_view, CaptureOptions::Format>, 4> kFormatNames{{
-    {"jpg", CaptureOptions::Format::Jpg},
-    {"gif", CaptureOptions::Format::Gif},
-    {"bmp", CaptureOptions::Format::Bmp},
-    {"clipboard", CaptureOptions::Format::Clipboard},
-}};
+constexpr auto kFormatNames = [] {
+    std::array<std::pair<std::string_view, OutputFormat>, kOutputFormats.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = {kOutputFormats[i].cliName, kOutputFormats[i].format};
+    return names;
+}();
+
+// The file format an output name asks for by its extension (any case); ".jpeg" is JPEG too.
+std::optional<OutputFormat> formatForExtension(std::string_view ext)
+{
+    if (ext == ".jpeg")
+        return OutputFormat::Jpg;
+    for (const auto& names : kOutputFormats)
+        if (!names.extension.empty() && ext == names.extension)
+            return names.format;
+    return std::nullopt;
+}
 
 // The value a name stands for in one of the tables above; `refusal` is the
 // usage error for a name that is not there.
@@ -195,27 +206,16 @@ CliOptions parseCapture(std::span<const std::string_view> args)
             capture.folder = std::string(value);
         }
     }
-    if ((capture.mode == CaptureOptions::Mode::Rect) != rectGiven)
+    if ((capture.mode == CaptureMode::Frame) != rectGiven)
         throw UsageError(rectGiven ? "--rect applies to --mode rect only" : "--mode rect needs --rect X,Y,W,H");
-    if (paletteGiven && capture.format != CaptureOptions::Format::Gif)
+    if (paletteGiven && capture.format != OutputFormat::Gif)
         throw UsageError("--palette applies to GIF output only");
-    if (qualityGiven && capture.format != CaptureOptions::Format::Jpg)
+    if (qualityGiven && capture.format != OutputFormat::Jpg)
         throw UsageError("--quality applies to JPEG output only");
     return options;
 }
 
 } // namespace
-
-TColorReduction ReductionForPaletteIndex(int index)
-{
-    switch (index) {
-    case 0: return TColorReduction::OptimizedWithSystemColors; // "Optimizada"
-    case 1: return TColorReduction::Halftone256;               // "256 colores"
-    case 2: return TColorReduction::SystemGray4;               // "4 grises"
-    case 3: return TColorReduction::BlackWhite;                // "Monocromo"
-    default: throw UsageError("--palette expects 0, 1, 2 or 3");
-    }
-}
 
 CliOptions ParseCliArguments(std::span<const std::string_view> args)
 {
@@ -269,23 +269,18 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
     options.input = positional[0];
     options.output = positional[1];
 
-    const std::string ext = lowerExtension(options.output);
-    if (ext == ".bmp")
-        options.kind = OutputKind::Bmp;
-    else if (ext == ".jpg" || ext == ".jpeg")
-        options.kind = OutputKind::Jpeg;
-    else if (ext == ".gif")
-        options.kind = OutputKind::Gif;
-    else
+    const auto kind = formatForExtension(lowerExtension(options.output));
+    if (!kind)
         throw UsageError("OUTPUT must end in .bmp, .jpg, .jpeg or .gif");
+    options.kind = *kind;
 
     if (palette && options.colorReduction)
         throw UsageError("--palette and --reduction cannot be used together");
     if (palette)
-        options.colorReduction = ReductionForPaletteIndex(*palette);
-    if (options.kind != OutputKind::Gif && (options.colorReduction || options.reductionBits))
+        options.colorReduction = gifReductionForPaletteIndex(*palette);
+    if (options.kind != OutputFormat::Gif && (options.colorReduction || options.reductionBits))
         throw UsageError("--palette, --reduction and --reduction-bits apply to GIF output only");
-    if (options.kind != OutputKind::Jpeg && qualityGiven)
+    if (options.kind != OutputFormat::Jpg && qualityGiven)
         throw UsageError("--quality applies to JPEG output only");
     return options;
 }

@@ -5,6 +5,7 @@
 //   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
 //   lentevisor-cli --help
+#include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
 
@@ -21,20 +22,17 @@ public:
     using Error::Error;
 };
 
-enum class OutputKind { Bmp, Jpeg, Gif };
-
 enum class CliCommand { Convert, Capture };
 
 // What `capture` takes and where it goes; the defaults are the window's start values.
+// --mode rect stands for the window's hole (CaptureMode::Frame).
 struct CaptureOptions {
-    enum class Mode { Full, Window, Rect };
-    enum class Format { Jpg, Gif, Bmp, Clipboard };
-    Mode mode = Mode::Full;
-    int x = 0, y = 0, width = 0, height = 0; // Rect only; width and height at least 1
-    Format format = Format::Jpg;
-    int palette = 0;  // GIF only, the options dialog's list: 0 Optimizada .. 3 Monocromo
-    int quality = 80; // JPG only, 1..100
-    std::string pattern = "%d-%m-%a %h.%m.%s %n";
+    CaptureMode mode = CaptureMode::FullScreen;
+    int x = 0, y = 0, width = 0, height = 0; // --mode rect only; width and height at least 1
+    OutputFormat format = OutputFormat::Jpg;
+    int palette = kDefaultGifPaletteIndex; // GIF only, the options dialog's list: 0 Optimizada .. 3 Monocromo
+    int quality = kDefaultJpegQuality;     // JPG only, 1..100
+    std::string pattern{kDefaultNamePattern};
     std::optional<std::string> folder; // unset: the settings file's folder, else the default one
 };
 
@@ -44,9 +42,9 @@ struct CliOptions {
     CaptureOptions capture; // CliCommand::Capture only
     std::string input;
     std::string output;
-    OutputKind kind = OutputKind::Bmp;
-    int depth = 32;   // bits per pixel of the capture bitmap: 32, 24 or 16 (5-6-5)
-    int quality = 80; // JPEG only, 1..100
+    OutputFormat kind = OutputFormat::Bmp; // never the clipboard
+    int depth = 32;                        // bits per pixel of the capture bitmap: 32, 24 or 16 (5-6-5)
+    int quality = kDefaultJpegQuality;     // JPEG only, 1..100
     std::optional<gif::TColorReduction> colorReduction; // GIF only; unset keeps the document default
     std::optional<int> reductionBits;                   // GIF only, 1..8
 };
@@ -55,8 +53,5 @@ extern const char* const kUsage;
 
 // Parses the arguments after the program name. Raises UsageError.
 CliOptions ParseCliArguments(std::span<const std::string_view> args);
-
-// The reduction of the options dialog's palette list entry 0..3.
-gif::TColorReduction ReductionForPaletteIndex(int index);
 
 } // namespace lv::cli

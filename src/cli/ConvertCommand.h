@@ -8,7 +8,4 @@ namespace lv::cli {
 // Raises lv::Error (or std::bad_alloc) when reading, converting or writing fails.
 void RunConvert(const CliOptions& options);
 
-// Whether this build carries the GIF encoder.
-bool GifOutputAvailable();
-
 } // namespace lv::cli

@@ -4,6 +4,7 @@
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/ScreenPattern.h"
+#include "platform/Version.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -75,7 +76,7 @@ TFormAcerca::TFormAcerca(QWidget* parent)
             | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FormAcerca"));
-    setWindowTitle(QStringLiteral("Acerca de Lentevisor 1.0.3"));
+    setWindowTitle(QStringLiteral("Acerca de Lentevisor ") + QLatin1String(kVersion));
     setFont(DialogFont());
     setFixedSize(314, 215);
 

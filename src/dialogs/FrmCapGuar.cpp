@@ -1,6 +1,6 @@
 #include "dialogs/FrmCapGuar.h"
 
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"

@@ -1,9 +1,10 @@
 #include "dialogs/FrmOpciones.h"
 
-#include "app/AppPaths.h"
-#include "app/NamePattern.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/AppPaths.h"
+#include "capture/CaptureKinds.h"
+#include "capture/NamePattern.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 #include "dialogs/DialogLook.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     ComboPaleta->setEditable(false);
     ComboPaleta->addItems({QStringLiteral("Optimizada"), QStringLiteral("256 colores"), QStringLiteral("4 grises"),
         QStringLiteral("Monocromo")});
-    ComboPaleta->setCurrentIndex(0);
+    ComboPaleta->setCurrentIndex(kDefaultGifPaletteIndex);
     ComboPaleta->setGeometry(8, 24, 108, 21);
 
     Label3 = addLabel("Label3", QStringLiteral("Calidad (para JPGs):"), 8, 56);
@@ -55,7 +56,7 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     CompresionJPG = new QSlider(Qt::Horizontal, Panel1);
     CompresionJPG->setObjectName(QStringLiteral("CompresionJPG"));
     CompresionJPG->setRange(1, 100);
-    CompresionJPG->setValue(80);
+    CompresionJPG->setValue(kDefaultJpegQuality);
     CompresionJPG->setTickPosition(QSlider::TicksBelow);
     CompresionJPG->setTickInterval(99);   // marks at 1 and 100 only
     CompresionJPG->setGeometry(89, 73, 121, 25);
@@ -67,7 +68,7 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     }
 
     Label2 = addLabel("Label2", QStringLiteral("Nombre de los archivos:"), 8, 105);
-    EditNombres = new QLineEdit(QStringLiteral("%d-%m-%a %h.%m.%s %n"), Panel1);
+    EditNombres = new QLineEdit(QString::fromLatin1(kDefaultNamePattern), Panel1);
     EditNombres->setObjectName(QStringLiteral("EditNombres"));
     EditNombres->setGeometry(8, 122, 187, 21);
     EditNombres->setToolTip(kPatternHelp);

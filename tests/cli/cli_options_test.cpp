@@ -21,20 +21,20 @@ TEST(CliOptions, ConvertArguments)
     const CliOptions plain = parse({"convert", "in.ppm", "out.bmp"});
     EXPECT_EQ(plain.input, "in.ppm");
     EXPECT_EQ(plain.output, "out.bmp");
-    EXPECT_EQ(plain.kind, OutputKind::Bmp);
+    EXPECT_EQ(plain.kind, OutputFormat::Bmp);
     EXPECT_EQ(plain.depth, 32);
     EXPECT_EQ(plain.quality, 80);
     EXPECT_FALSE(plain.colorReduction);
     EXPECT_FALSE(plain.reductionBits);
 
     const CliOptions jpeg = parse({"convert", "--depth", "16", "in.png", "--quality=1", "OUT.JPEG"});
-    EXPECT_EQ(jpeg.kind, OutputKind::Jpeg);
+    EXPECT_EQ(jpeg.kind, OutputFormat::Jpg);
     EXPECT_EQ(jpeg.depth, 16);
     EXPECT_EQ(jpeg.quality, 1);
     EXPECT_EQ(jpeg.input, "in.png");
 
     const CliOptions gif = parse({"convert", "a.ppm", "dir.x/b.gif", "--reduction", "Optimized", "--reduction-bits", "5"});
-    EXPECT_EQ(gif.kind, OutputKind::Gif);
+    EXPECT_EQ(gif.kind, OutputFormat::Gif);
     EXPECT_EQ(gif.colorReduction, TColorReduction::Optimized);
     EXPECT_EQ(gif.reductionBits, 5);
 
@@ -104,8 +104,8 @@ TEST(CliOptions, CaptureArguments)
 {
     const CliOptions plain = parse({"capture"});
     EXPECT_EQ(plain.command, CliCommand::Capture);
-    EXPECT_EQ(plain.capture.mode, CaptureOptions::Mode::Full);
-    EXPECT_EQ(plain.capture.format, CaptureOptions::Format::Jpg);
+    EXPECT_EQ(plain.capture.mode, CaptureMode::FullScreen);
+    EXPECT_EQ(plain.capture.format, OutputFormat::Jpg);
     EXPECT_EQ(plain.capture.palette, 0);
     EXPECT_EQ(plain.capture.quality, 80);
     EXPECT_EQ(plain.capture.pattern, "%d-%m-%a %h.%m.%s %n");
@@ -113,18 +113,18 @@ TEST(CliOptions, CaptureArguments)
 
     const CliOptions rect = parse({"capture", "--mode", "rect", "--rect=-5,7,31,1", "--format", "gif", "--palette",
         "3", "--pattern", "", "--folder", "out dir"});
-    EXPECT_EQ(rect.capture.mode, CaptureOptions::Mode::Rect);
+    EXPECT_EQ(rect.capture.mode, CaptureMode::Frame);
     EXPECT_EQ(rect.capture.x, -5);
     EXPECT_EQ(rect.capture.y, 7);
     EXPECT_EQ(rect.capture.width, 31);
     EXPECT_EQ(rect.capture.height, 1);
-    EXPECT_EQ(rect.capture.format, CaptureOptions::Format::Gif);
+    EXPECT_EQ(rect.capture.format, OutputFormat::Gif);
     EXPECT_EQ(rect.capture.palette, 3);
     EXPECT_EQ(rect.capture.pattern, "");
     EXPECT_EQ(rect.capture.folder, "out dir");
 
-    EXPECT_EQ(parse({"capture", "--mode=window", "--format=clipboard"}).capture.mode, CaptureOptions::Mode::Window);
-    EXPECT_EQ(parse({"capture", "--format", "bmp"}).capture.format, CaptureOptions::Format::Bmp);
+    EXPECT_EQ(parse({"capture", "--mode=window", "--format=clipboard"}).capture.mode, CaptureMode::ActiveWindow);
+    EXPECT_EQ(parse({"capture", "--format", "bmp"}).capture.format, OutputFormat::Bmp);
     EXPECT_EQ(parse({"capture", "--quality", "100"}).capture.quality, 100);
     EXPECT_TRUE(parse({"capture", "--mode", "nonsense", "--help"}).help);
 }

@@ -86,7 +86,6 @@ TEST_F(CliProgram, JpegKeepsColoursAndTakesTheQuality)
 TEST_F(CliProgram, GifRoad)
 {
     const std::string out = dir.path("out.gif");
-#if __has_include("gif/GIFImage.h")
     struct Case {
         std::vector<std::string> options;
         bool grey;
@@ -115,11 +114,6 @@ TEST_F(CliProgram, GifRoad)
             EXPECT_LT(blue[0], 60) << "blue";
         }
     }
-#else
-    const RunResult r = cli({"convert", dir.path("in.ppm"), out});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("GIF output is not available in this build"), std::string::npos) << r.err;
-#endif
 }
 
 TEST_F(CliProgram, EmptyPictureGivesEmptyFiles)
@@ -184,10 +178,7 @@ TEST_F(CliProgram, FullDiskIsAFailure)
         noise[i] = static_cast<std::uint8_t>(seed >> 16);
     }
     writeFile(dir.path("big.ppm"), noise);
-    std::vector<std::string> outputs = {"o.bmp", "o.jpg"};
-#if __has_include("gif/GIFImage.h")
-    outputs.push_back("o.gif");
-#endif
+    const std::vector<std::string> outputs = {"o.bmp", "o.jpg", "o.gif"};
     for (const auto& out : outputs) {
         const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});
         EXPECT_EQ(r.exitCode, 1) << out;

@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/ScreenPattern.h"
+#include "platform/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(AboutBox, ControlsTextsAndPlaces)
 {
     TFormAcerca d;
     EXPECT_EQ(d.objectName(), "FormAcerca");
-    EXPECT_EQ(d.windowTitle(), "Acerca de Lentevisor 1.0.3");
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Acerca de Lentevisor ") + QLatin1String(kVersion));
     EXPECT_EQ(d.size(), QSize(314, 215));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);

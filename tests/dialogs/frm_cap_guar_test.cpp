@@ -2,7 +2,7 @@
 
 #include "GuiTestSupport.h"
 #include "MailStandIn.h"
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
 
 #include <gtest/gtest.h>

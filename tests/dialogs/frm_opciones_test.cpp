@@ -1,9 +1,9 @@
 #include "dialogs/FrmOpciones.h"
 
 #include "GuiTestSupport.h"
-#include "app/AppPaths.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/AppPaths.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 
 #include <gtest/gtest.h>
 

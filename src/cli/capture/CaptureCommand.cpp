@@ -1,10 +1,10 @@
 #include "cli/capture/CaptureCommand.h"
 
-#include "app/AppPaths.h"
-#include "app/CapturePipeline.h"
-#include "app/CaptureWriter.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/AppPaths.h"
+#include "capture/CapturePipeline.h"
+#include "capture/CaptureWriter.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 #include "cli/capture/CliCaptureHost.h"
 
 #include <QClipboard>
@@ -81,7 +81,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
     pipeline.run();
     if (host.failed())
         return 1;
-    if (options.format == CaptureOptions::Format::Clipboard)
+    if (options.format == OutputFormat::Clipboard)
         return keepClipboard(app);
     std::printf("%s\n", host.savedPath().toLocal8Bit().constData());
     return 0;

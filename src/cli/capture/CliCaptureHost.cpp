@@ -6,27 +6,6 @@
 
 namespace lv::cli {
 
-CaptureMode CliCaptureHost::captureMode() const
-{
-    switch (options_.mode) {
-    case CaptureOptions::Mode::Window: return CaptureMode::ActiveWindow;
-    case CaptureOptions::Mode::Rect: return CaptureMode::Frame; // the rectangle stands for the hole
-    case CaptureOptions::Mode::Full: break;
-    }
-    return CaptureMode::FullScreen;
-}
-
-OutputFormat CliCaptureHost::outputFormat() const
-{
-    switch (options_.format) {
-    case CaptureOptions::Format::Gif: return OutputFormat::Gif;
-    case CaptureOptions::Format::Bmp: return OutputFormat::Bmp;
-    case CaptureOptions::Format::Clipboard: return OutputFormat::Clipboard;
-    case CaptureOptions::Format::Jpg: break;
-    }
-    return OutputFormat::Jpg;
-}
-
 QRect CliCaptureHost::holeOnScreen() const
 {
     return {options_.x, options_.y, options_.width, options_.height};

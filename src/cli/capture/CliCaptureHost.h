@@ -2,7 +2,7 @@
 // The capture host of the command line: there is no window of ours, so nothing
 // needs hiding or bringing back, no sound plays and no dialog opens. Messages
 // go to stderr; the saved path is kept for the caller to print.
-#include "app/CaptureHost.h"
+#include "capture/CaptureHost.h"
 #include "cli/CliOptions.h"
 #include "platform/x11/ForegroundWindow.h"
 
@@ -14,8 +14,8 @@ class CliCaptureHost final : public ICaptureHost {
 public:
     explicit CliCaptureHost(const CaptureOptions& options) : options_(options) {}
 
-    CaptureMode captureMode() const override;
-    OutputFormat outputFormat() const override;
+    CaptureMode captureMode() const override { return options_.mode; }
+    OutputFormat outputFormat() const override { return options_.format; }
     int gifPaletteIndex() const override { return options_.palette; }
     int jpegQuality() const override { return options_.quality; }
     QString namePattern() const override { return QString::fromLocal8Bit(options_.pattern); }

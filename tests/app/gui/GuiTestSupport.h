@@ -1,9 +1,9 @@
 #pragma once
 // Waiting for the window system without hanging, a plain window to put
 // beneath the viewfinder, and the main window started as the program starts it.
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
-#include "app/PrivateProfile.h"
+#include "capture/PrivateProfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // menu, the size presets and the size dialog.
 #include "GuiTestSupport.h"
 
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/MoveStrip.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,10 +3,10 @@
 // by its caption bar and border where no window manager does it.
 #include "GuiTestSupport.h"
 
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 #include "dialogs/FrmCapGuar.h"
 
 #include <QAction>

@@ -5,10 +5,10 @@
 #include "GuiTestSupport.h"
 #include "OtherClient.h"
 
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
-#include "app/PrivateProfile.h"
-#include "app/SharedState.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QApplication>

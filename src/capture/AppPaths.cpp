@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "capture/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 
 namespace lv {
 

@@ -1,4 +1,4 @@
-#include "app/PrivateProfile.h"
+#include "capture/PrivateProfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

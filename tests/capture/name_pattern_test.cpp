@@ -1,5 +1,5 @@
-#include "app/NamePattern.h"
-#include "app/SharedState.h"
+#include "capture/NamePattern.h"
+#include "capture/SharedState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // One capture request, from the button or the hot key to the saved file.
-#include "app/CaptureHost.h"
+#include "capture/CaptureHost.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "app/CapturePipeline.h"
+#include "capture/CapturePipeline.h"
 
-#include "app/NamePattern.h"
-#include "app/SharedState.h"
+#include "capture/NamePattern.h"
+#include "capture/SharedState.h"
 
 #include <QDir>
 #include <QFileInfo>

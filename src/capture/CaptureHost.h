@@ -2,7 +2,7 @@
 // What one capture request needs from the program around it. The main window
 // provides the real thing; the tests provide fakes, so that the order of the
 // steps and every outcome can be checked without a display.
-#include "app/CaptureTypes.h"
+#include "capture/CaptureTypes.h"
 #include "platform/Bitmap.h"
 
 #include <QRect>

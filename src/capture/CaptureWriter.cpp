@@ -1,4 +1,4 @@
-#include "app/CaptureWriter.h"
+#include "capture/CaptureWriter.h"
 
 #include "gif/GIFImage.h"
 #include "output/BmpWriter.h"
@@ -19,17 +19,6 @@ std::string nativePath(const QString& path)
 }
 
 } // namespace
-
-std::optional<gif::TColorReduction> gifReductionForPaletteIndex(int index)
-{
-    switch (index) {
-    case 0: return gif::TColorReduction::OptimizedWithSystemColors;
-    case 1: return gif::TColorReduction::Halftone256;
-    case 2: return gif::TColorReduction::SystemGray4;
-    case 3: return gif::TColorReduction::BlackWhite;
-    default: return std::nullopt;
-    }
-}
 
 void TCaptureFileWriter::writeJpeg(const Bitmap& capture, int quality, const QString& path)
 {

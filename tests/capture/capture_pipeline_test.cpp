@@ -1,7 +1,7 @@
 // The capture request with a fake window, desktop and writers: the order of
 // its steps, the names it picks and every way it ends.
-#include "app/CapturePipeline.h"
-#include "app/SharedState.h"
+#include "capture/CapturePipeline.h"
+#include "capture/SharedState.h"
 #include "platform/Errors.h"
 
 #include <QDir>

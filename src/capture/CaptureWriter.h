@@ -1,15 +1,8 @@
 #pragma once
 // The real outputs of a capture: the JPEG, GIF and BMP writers and the clipboard.
-#include "app/CaptureHost.h"
-#include "gif/GIFTypes.h"
-
-#include <optional>
+#include "capture/CaptureHost.h"
 
 namespace lv {
-
-// The reduction a GIF capture uses for an item index of the palette list;
-// nothing for an index outside the list, so the document keeps its default.
-std::optional<gif::TColorReduction> gifReductionForPaletteIndex(int index);
 
 class TCaptureFileWriter final : public ICaptureWriter {
 public:

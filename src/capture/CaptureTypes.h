@@ -1,16 +1,12 @@
 #pragma once
-// Small value types of the capture: what is captured and where it goes.
+// Small value types of the capture and the Qt face of its names.
+#include "capture/CaptureKinds.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace lv {
-
-// Which of the three mode buttons is down.
-enum class CaptureMode { Frame, FullScreen, ActiveWindow };
-
-// Which radio item of the format group is checked.
-enum class OutputFormat { Jpg, Gif, Bmp, Clipboard };
 
 enum class MessageIcon { Information, Warning, Error, Question };
 

@@ -1,6 +1,6 @@
-#include "app/NamePattern.h"
+#include "capture/NamePattern.h"
 
-#include "app/SharedState.h"
+#include "capture/SharedState.h"
 
 namespace lv {
 

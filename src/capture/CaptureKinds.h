@@ -1,0 +1,64 @@
+#pragma once
+// What a capture takes, where it goes and the options' start values: the one
+// place the window, its settings file and the command line read them from.
+// No Qt, so that lentevisor-cli's converter can use it too.
+#include "gif/GIFTypes.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace lv {
+
+// Which of the three mode buttons is down.
+enum class CaptureMode { Frame, FullScreen, ActiveWindow };
+
+// Which radio item of the format group is checked.
+enum class OutputFormat { Jpg, Gif, Bmp, Clipboard };
+
+struct OutputFormatNames {
+    OutputFormat format;
+    std::string_view extension;    // of the saved file, with the dot; empty for the clipboard
+    std::string_view settingsName; // "UltimoFormato" in the settings file
+    std::string_view cliName;      // lentevisor-cli capture --format
+};
+
+inline constexpr std::array<OutputFormatNames, 4> kOutputFormats{{
+    {OutputFormat::Jpg, ".jpg", "JPG", "jpg"},
+    {OutputFormat::Gif, ".gif", "GIF", "gif"},
+    {OutputFormat::Bmp, ".bmp", "BMP", "bmp"},
+    {OutputFormat::Clipboard, "", "CLI", "clipboard"},
+}};
+
+constexpr const OutputFormatNames& namesOf(OutputFormat format)
+{
+    for (const auto& names : kOutputFormats)
+        if (names.format == format)
+            return names;
+    return kOutputFormats.back();
+}
+
+// Start values of the options, in the window and on the command line alike.
+inline constexpr std::string_view kDefaultNamePattern = "%d-%m-%a %h.%m.%s %n";
+inline constexpr int kDefaultJpegQuality = 80;
+inline constexpr int kDefaultGifPaletteIndex = 0;
+
+// The entries of the options dialog's palette list, in list order:
+// "Optimizada", "256 colores", "4 grises", "Monocromo".
+inline constexpr std::array<gif::TColorReduction, 4> kGifPaletteReductions{
+    gif::TColorReduction::OptimizedWithSystemColors,
+    gif::TColorReduction::Halftone256,
+    gif::TColorReduction::SystemGray4,
+    gif::TColorReduction::BlackWhite,
+};
+
+// The reduction of a palette list entry; nothing for an index outside the
+// list, so that the GIF document keeps its own default.
+constexpr std::optional<gif::TColorReduction> gifReductionForPaletteIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(kGifPaletteReductions.size()))
+        return std::nullopt;
+    return kGifPaletteReductions[static_cast<std::size_t>(index)];
+}
+
+} // namespace lv
