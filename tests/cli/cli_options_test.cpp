@@ -5,6 +5,8 @@
 #include <vector>
 
 using namespace lv::cli;
+using lv::CaptureMode;
+using lv::OutputFormat;
 using lv::gif::TColorReduction;
 
 namespace {
