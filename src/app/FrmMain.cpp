@@ -56,7 +56,6 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
-    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
     resize(kDesignWidth, kDesignHeight);

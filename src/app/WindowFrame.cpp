@@ -10,7 +10,12 @@
 
 namespace lv {
 
-TWindowFrame::TWindowFrame(QWidget& window) : window_(window) {}
+TWindowFrame::TWindowFrame(QWidget& window) : window_(window)
+{
+    // The close box lights up and the border shows resize cursors under a
+    // mouse with no button held.
+    window_.setMouseTracking(true);
+}
 
 QRect TWindowFrame::closeBoxRect() const
 {
