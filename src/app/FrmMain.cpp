@@ -14,13 +14,12 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLinearGradient>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
+
+#include <algorithm>
 
 namespace lv {
 
@@ -57,9 +56,8 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
-    setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(2 * kBorderWidth + 1, kMinimumHeight);
+    setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
     resize(kDesignWidth, kDesignHeight);
 
     buildToolbar();
@@ -103,12 +101,14 @@ void TFrmMain::buildToolbar()
     Panel1->setObjectName(QStringLiteral("Panel1"));
 
     ImgSoloParaMoverVentana = new TMoveStrip(Panel1);
+    // The strip moves the window as the caption bar does.
     connect(ImgSoloParaMoverVentana, &TMoveStrip::pressed, this, [this](Qt::MouseButton button, const QPoint& at) {
         if (button != Qt::RightButton)
-            beginWindowDrag({}, at);
+            frame_.beginWindowDrag({}, at);
     });
-    connect(ImgSoloParaMoverVentana, &TMoveStrip::moved, this, &TFrmMain::continueWindowDrag);
-    connect(ImgSoloParaMoverVentana, &TMoveStrip::released, this, &TFrmMain::endWindowDrag);
+    connect(ImgSoloParaMoverVentana, &TMoveStrip::moved, this,
+        [this](const QPoint& at) { frame_.continueWindowDrag(at); });
+    connect(ImgSoloParaMoverVentana, &TMoveStrip::released, this, [this] { frame_.endWindowDrag(); });
 
     btn_capturar = new QPushButton(QStringLiteral("Capturar!"), Panel1);
     btn_capturar->setObjectName(QStringLiteral("btn_capturar"));
@@ -155,8 +155,8 @@ void TFrmMain::buildToolbar()
 
 void TFrmMain::layoutToolbar()
 {
-    const int w = std::max(0, width() - 2 * kBorderWidth);
-    Panel1->setGeometry(kBorderWidth, kCaptionBarHeight, w, kToolbarHeight);
+    const int w = std::max(0, width() - 2 * TWindowFrame::kBorderWidth);
+    Panel1->setGeometry(TWindowFrame::kBorderWidth, TWindowFrame::kCaptionBarHeight, w, kToolbarHeight);
     ImgSoloParaMoverVentana->setGeometry(0, 0, w, kToolbarHeight);
     // The grip ornament stays at the right edge (331, 336, 341 at the design width of 350).
     Bevel3->setGeometry(w - 19, 6, 3, 25);
@@ -286,129 +286,32 @@ void TFrmMain::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-QRect TFrmMain::closeBoxRect() const
-{
-    return {width() - kBorderWidth - 20, 5, 18, 14};
-}
-
-Qt::Edges TFrmMain::edgesAt(const QPoint& pos) const
-{
-    // A little more than the border at the corners, so they are easy to catch.
-    constexpr int kCorner = 12;
-    Qt::Edges edges;
-    const bool nearLeft = pos.x() < kCorner, nearRight = pos.x() >= width() - kCorner;
-    const bool nearTop = pos.y() < kCorner, nearBottom = pos.y() >= height() - kCorner;
-    if (pos.x() < kBorderWidth || (pos.y() < kBorderWidth && nearLeft) || (pos.y() >= height() - kBorderWidth && nearLeft))
-        edges |= Qt::LeftEdge;
-    if (pos.x() >= width() - kBorderWidth || (pos.y() < kBorderWidth && nearRight)
-        || (pos.y() >= height() - kBorderWidth && nearRight))
-        edges |= Qt::RightEdge;
-    if (pos.y() < kBorderWidth || (pos.x() < kBorderWidth && nearTop) || (pos.x() >= width() - kBorderWidth && nearTop))
-        edges |= Qt::TopEdge;
-    if (pos.y() >= height() - kBorderWidth || (pos.x() < kBorderWidth && nearBottom)
-        || (pos.x() >= width() - kBorderWidth && nearBottom))
-        edges |= Qt::BottomEdge;
-    return edges;
-}
+// The window frame has its own object; these hand it the events.
 
 void TFrmMain::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton) {
-        event->ignore(); // the context menu follows
-        return;
-    }
-    const QPoint pos = event->position().toPoint();
-    if (event->button() == Qt::LeftButton && closeBoxRect().contains(pos)) {
-        closePressed_ = true;
-        update();
-        return;
-    }
-    const Qt::Edges edges = edgesAt(pos);
-    if (edges || pos.y() < kCaptionBarHeight)
-        beginWindowDrag(edges, event->globalPosition().toPoint());
+    frame_.mousePressEvent(event);
 }
 
 void TFrmMain::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (manualDrag_) {
-        continueWindowDrag(event->globalPosition().toPoint());
-        return;
-    }
-    const bool hover = closeBoxRect().contains(pos);
-    if (hover != closeHover_) {
-        closeHover_ = hover;
-        update(closeBoxRect());
-    }
-    const Qt::Edges edges = edgesAt(pos);
-    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
-        setCursor(Qt::SizeFDiagCursor);
-    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
-        setCursor(Qt::SizeBDiagCursor);
-    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
-        setCursor(Qt::SizeHorCursor);
-    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
-        setCursor(Qt::SizeVerCursor);
-    else
-        unsetCursor();
+    frame_.mouseMoveEvent(event);
 }
 
 void TFrmMain::mouseReleaseEvent(QMouseEvent* event)
 {
-    endWindowDrag();
-    if (closePressed_) {
-        closePressed_ = false;
-        update();
-        if (closeBoxRect().contains(event->position().toPoint()))
-            close();
-    }
+    frame_.mouseReleaseEvent(event);
 }
 
 void TFrmMain::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (closeHover_) {
-        closeHover_ = false;
-        update(closeBoxRect());
-    }
+    frame_.leaveEvent(event);
 }
 
-void TFrmMain::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos)
+void TFrmMain::paintEvent(QPaintEvent*)
 {
-    QWindow* window = windowHandle();
-    if (!window)
-        return;
-    const bool byWindowManager = edges ? window->startSystemResize(edges) : window->startSystemMove();
-    if (!byWindowManager)
-        manualDrag_ = ManualDrag{edges, globalPos, geometry()};
-}
-
-void TFrmMain::continueWindowDrag(const QPoint& globalPos)
-{
-    if (!manualDrag_)
-        return;
-    const QPoint d = globalPos - manualDrag_->startPos;
-    QRect g = manualDrag_->startGeometry;
-    const Qt::Edges e = manualDrag_->edges;
-    if (!e) {
-        move(g.topLeft() + d);
-        return;
-    }
-    const QSize minSize = minimumSize();
-    if (e & Qt::LeftEdge)
-        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - minSize.width()));
-    if (e & Qt::RightEdge)
-        g.setRight(std::max(g.right() + d.x(), g.left() + minSize.width() - 1));
-    if (e & Qt::TopEdge)
-        g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - minSize.height()));
-    if (e & Qt::BottomEdge)
-        g.setBottom(std::max(g.bottom() + d.y(), g.top() + minSize.height() - 1));
-    setGeometry(g);
-}
-
-void TFrmMain::endWindowDrag()
-{
-    manualDrag_.reset();
+    frame_.paint(sharedState().FrameHole);
 }
 
 void TFrmMain::contextMenuEvent(QContextMenuEvent* event)
@@ -419,10 +322,8 @@ void TFrmMain::contextMenuEvent(QContextMenuEvent* event)
 void TFrmMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowTitleChange) {
-        update(0, 0, width(), kCaptionBarHeight);
-    } else if (event->type() == QEvent::ActivationChange) {
-        update(0, 0, width(), kCaptionBarHeight);
+    frame_.changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
             syncPositionFromServer(*this);
         if (isActiveWindow() && !activatedOnce_) {
@@ -450,59 +351,6 @@ void TFrmMain::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
     // A tool window does not end the program by itself; this one does.
     QCoreApplication::quit();
-}
-
-// ---- painting: our own caption bar and sizing border ----
-
-void TFrmMain::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const bool active = isActiveWindow();
-    const QColor top = active ? QColor(0x35, 0x6f, 0xc4) : QColor(0x8a, 0x96, 0xa8);
-    const QColor bottom = active ? QColor(0x24, 0x52, 0x9a) : QColor(0x74, 0x80, 0x92);
-
-    // The frame round the hole.
-    p.fillRect(rect(), bottom);
-    QLinearGradient caption(0, 0, 0, kCaptionBarHeight);
-    caption.setColorAt(0, top);
-    caption.setColorAt(1, bottom);
-    p.fillRect(QRect(0, 0, width(), kCaptionBarHeight), caption);
-    p.setPen(bottom.darker(150));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setPen(top.lighter(130));
-    p.drawLine(1, 1, width() - 2, 1);
-
-    // Caption text.
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    const QRect textRect(8, kBorderWidth, closeBoxRect().left() - 12, kCaptionBarHeight - kBorderWidth);
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(f).elidedText(windowTitle(), Qt::ElideRight, std::max(0, textRect.width())));
-
-    // Close box.
-    const QRect box = closeBoxRect();
-    if (closeHover_ || closePressed_) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(closePressed_ ? QColor(0xa8, 0x1e, 0x1e) : QColor(0xd9, 0x36, 0x36));
-        p.drawRoundedRect(box, 3, 3);
-    }
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-    const QPointF c = QRectF(box).center();
-    p.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
-    p.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
-    p.setRenderHint(QPainter::Antialiasing, false);
-
-    // A thin dark line round the hole marks the viewfinder's edge.
-    const QRect hole = sharedState().FrameHole;
-    if (hole.isValid()) {
-        p.setPen(bottom.darker(160));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(hole.adjusted(-1, -1, 0, 0));
-    }
 }
 
 } // namespace lv

@@ -1,16 +1,15 @@
 #pragma once
-// The viewfinder: a narrow tool window that draws its own caption bar and
-// sizing border, with the toolbar strip on top and a hole cut out of its
+// The viewfinder: a narrow tool window with its own caption bar and sizing
+// border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
+#include "app/WindowFrame.h"
 #include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 
 #include <QRect>
 #include <QWidget>
-
-#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -32,8 +31,6 @@ class TFrmMain : public QWidget, private ICaptureHost {
     Q_OBJECT
 
 public:
-    static constexpr int kCaptionBarHeight = 22; // top edge included
-    static constexpr int kBorderWidth = 4;
     static constexpr int kToolbarHeight = 37;
     static constexpr int kDesignWidth = 358;
     static constexpr int kDesignHeight = 313;
@@ -147,14 +144,6 @@ private:
     void connectPlacementAids();
     void moveBottomRightToScreenCentre();
 
-    // Window dragging: the window manager's move or resize when there is one,
-    // our own otherwise.
-    void beginWindowDrag(Qt::Edges edges, const QPoint& globalPos);
-    void continueWindowDrag(const QPoint& globalPos);
-    void endWindowDrag();
-    Qt::Edges edgesAt(const QPoint& pos) const;
-    QRect closeBoxRect() const;
-
     // ICaptureHost
     int gifPaletteIndex() const override;
     int jpegQuality() const override;
@@ -178,20 +167,12 @@ private:
     void setLastCapturePath(const QString& path) override;
     void showSavedDialog() override;
 
-    struct ManualDrag {
-        Qt::Edges edges;
-        QPoint startPos;
-        QRect startGeometry;
-    };
-
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     TCaptureFileWriter writer_;
     TCapturePipeline pipeline_{*this, writer_};
-    std::optional<ManualDrag> manualDrag_;
-    bool closePressed_ = false;
-    bool closeHover_ = false;
+    TWindowFrame frame_{*this};
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
     bool requestFromHotKey_ = false;

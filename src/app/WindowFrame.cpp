@@ -1,0 +1,214 @@
+#include "app/WindowFrame.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace lv {
+
+TWindowFrame::TWindowFrame(QWidget& window) : window_(window)
+{
+    // The close box lights up and the border shows resize cursors under a
+    // mouse with no button held.
+    window_.setMouseTracking(true);
+}
+
+QRect TWindowFrame::closeBoxRect() const
+{
+    return {window_.width() - kBorderWidth - 20, 5, 18, 14};
+}
+
+Qt::Edges TWindowFrame::edgesAt(const QPoint& pos) const
+{
+    // A little more than the border at the corners, so they are easy to catch.
+    constexpr int kCorner = 12;
+    const int width = window_.width(), height = window_.height();
+    Qt::Edges edges;
+    const bool nearLeft = pos.x() < kCorner, nearRight = pos.x() >= width - kCorner;
+    const bool nearTop = pos.y() < kCorner, nearBottom = pos.y() >= height - kCorner;
+    if (pos.x() < kBorderWidth || (pos.y() < kBorderWidth && nearLeft) || (pos.y() >= height - kBorderWidth && nearLeft))
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width - kBorderWidth || (pos.y() < kBorderWidth && nearRight)
+        || (pos.y() >= height - kBorderWidth && nearRight))
+        edges |= Qt::RightEdge;
+    if (pos.y() < kBorderWidth || (pos.x() < kBorderWidth && nearTop) || (pos.x() >= width - kBorderWidth && nearTop))
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height - kBorderWidth || (pos.x() < kBorderWidth && nearBottom)
+        || (pos.x() >= width - kBorderWidth && nearBottom))
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+// ---- the mouse ----
+
+void TWindowFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->ignore(); // the window's context menu follows
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && closeBoxRect().contains(pos)) {
+        closePressed_ = true;
+        window_.update();
+        return;
+    }
+    const Qt::Edges edges = edgesAt(pos);
+    if (edges || pos.y() < kCaptionBarHeight)
+        beginWindowDrag(edges, event->globalPosition().toPoint());
+}
+
+void TWindowFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (manualDrag_) {
+        continueWindowDrag(event->globalPosition().toPoint());
+        return;
+    }
+    const bool hover = closeBoxRect().contains(pos);
+    if (hover != closeHover_) {
+        closeHover_ = hover;
+        window_.update(closeBoxRect());
+    }
+    showResizeCursor(edgesAt(pos));
+}
+
+void TWindowFrame::showResizeCursor(Qt::Edges edges)
+{
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+        window_.setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+        window_.setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        window_.setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        window_.setCursor(Qt::SizeVerCursor);
+    else
+        window_.unsetCursor();
+}
+
+void TWindowFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    endWindowDrag();
+    if (closePressed_) {
+        closePressed_ = false;
+        window_.update();
+        if (closeBoxRect().contains(event->position().toPoint()))
+            window_.close();
+    }
+}
+
+void TWindowFrame::leaveEvent(QEvent*)
+{
+    if (closeHover_) {
+        closeHover_ = false;
+        window_.update(closeBoxRect());
+    }
+}
+
+// ---- moving and resizing ----
+
+void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos)
+{
+    QWindow* window = window_.windowHandle();
+    if (!window)
+        return;
+    const bool byWindowManager = edges ? window->startSystemResize(edges) : window->startSystemMove();
+    if (!byWindowManager)
+        manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
+}
+
+void TWindowFrame::continueWindowDrag(const QPoint& globalPos)
+{
+    if (!manualDrag_)
+        return;
+    const QPoint d = globalPos - manualDrag_->startPos;
+    QRect g = manualDrag_->startGeometry;
+    const Qt::Edges e = manualDrag_->edges;
+    if (!e) {
+        window_.move(g.topLeft() + d);
+        return;
+    }
+    const QSize minSize = window_.minimumSize();
+    if (e & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + d.x(), g.right() + 1 - minSize.width()));
+    if (e & Qt::RightEdge)
+        g.setRight(std::max(g.right() + d.x(), g.left() + minSize.width() - 1));
+    if (e & Qt::TopEdge)
+        g.setTop(std::min(g.top() + d.y(), g.bottom() + 1 - minSize.height()));
+    if (e & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + d.y(), g.top() + minSize.height() - 1));
+    window_.setGeometry(g);
+}
+
+void TWindowFrame::endWindowDrag()
+{
+    manualDrag_.reset();
+}
+
+// ---- painting ----
+
+void TWindowFrame::changeEvent(QEvent* event)
+{
+    // The caption bar shows the title and whether the window is active.
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ActivationChange)
+        window_.update(0, 0, window_.width(), kCaptionBarHeight);
+}
+
+void TWindowFrame::paint(const QRect& hole)
+{
+    QPainter p(&window_);
+    const int width = window_.width();
+    const QRect rect = window_.rect();
+    const bool active = window_.isActiveWindow();
+    const QColor top = active ? QColor(0x35, 0x6f, 0xc4) : QColor(0x8a, 0x96, 0xa8);
+    const QColor bottom = active ? QColor(0x24, 0x52, 0x9a) : QColor(0x74, 0x80, 0x92);
+
+    // The border and the caption bar.
+    p.fillRect(rect, bottom);
+    QLinearGradient caption(0, 0, 0, kCaptionBarHeight);
+    caption.setColorAt(0, top);
+    caption.setColorAt(1, bottom);
+    p.fillRect(QRect(0, 0, width, kCaptionBarHeight), caption);
+    p.setPen(bottom.darker(150));
+    p.drawRect(rect.adjusted(0, 0, -1, -1));
+    p.setPen(top.lighter(130));
+    p.drawLine(1, 1, width - 2, 1);
+
+    // Caption text.
+    QFont f = window_.font();
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    const QRect textRect(8, kBorderWidth, closeBoxRect().left() - 12, kCaptionBarHeight - kBorderWidth);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(f).elidedText(window_.windowTitle(), Qt::ElideRight, std::max(0, textRect.width())));
+
+    // Close box.
+    const QRect box = closeBoxRect();
+    if (closeHover_ || closePressed_) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(closePressed_ ? QColor(0xa8, 0x1e, 0x1e) : QColor(0xd9, 0x36, 0x36));
+        p.drawRoundedRect(box, 3, 3);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QPointF c = QRectF(box).center();
+    p.drawLine(c + QPointF(-3.5, -3.5), c + QPointF(3.5, 3.5));
+    p.drawLine(c + QPointF(-3.5, 3.5), c + QPointF(3.5, -3.5));
+    p.setRenderHint(QPainter::Antialiasing, false);
+
+    // A thin dark line round the hole marks the viewfinder's edge.
+    if (hole.isValid()) {
+        p.setPen(bottom.darker(160));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(hole.adjusted(-1, -1, 0, 0));
+    }
+}
+
+} // namespace lv

@@ -1,0 +1,61 @@
+#pragma once
+// The frame a frame-less window draws for itself: the caption bar with the
+// window title and a close box, and a sizing border. The window owns one and
+// hands it its mouse, leave, change and paint events; the frame answers with
+// hover and press feedback on the close box, resize cursors at the border,
+// and moving or resizing the window: by the window manager when there is one,
+// by following the mouse itself otherwise.
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+
+class QEvent;
+class QMouseEvent;
+class QWidget;
+
+namespace lv {
+
+class TWindowFrame {
+public:
+    static constexpr int kCaptionBarHeight = 22; // top edge included
+    static constexpr int kBorderWidth = 4;
+
+    explicit TWindowFrame(QWidget& window);
+
+    // Parts of the frame, in window coordinates.
+    QRect closeBoxRect() const;
+    Qt::Edges edgesAt(const QPoint& pos) const;
+
+    // The window's events, forwarded as they come.
+    void mousePressEvent(QMouseEvent* event);
+    void mouseMoveEvent(QMouseEvent* event);
+    void mouseReleaseEvent(QMouseEvent* event);
+    void leaveEvent(QEvent* event);
+    void changeEvent(QEvent* event);
+    // Paints the whole frame, and a thin line round `hole` when it is valid.
+    void paint(const QRect& hole);
+
+    // Moves the window (no edges) or resizes it at `edges` while a mouse
+    // button is held; also for other parts of the window that drag it.
+    void beginWindowDrag(Qt::Edges edges, const QPoint& globalPos);
+    void continueWindowDrag(const QPoint& globalPos);
+    void endWindowDrag();
+
+private:
+    void showResizeCursor(Qt::Edges edges);
+
+    // A drag we follow ourselves, without a window manager.
+    struct ManualDrag {
+        Qt::Edges edges;
+        QPoint startPos;
+        QRect startGeometry;
+    };
+
+    QWidget& window_;
+    std::optional<ManualDrag> manualDrag_;
+    bool closePressed_ = false;
+    bool closeHover_ = false;
+};
+
+} // namespace lv
