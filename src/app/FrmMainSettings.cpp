@@ -33,25 +33,25 @@ QAction* formatItem(TFrmMain& w, OutputFormat format)
 
 void TFrmMain::FormActivate()
 {
-    const QString file = SettingsFilePath();
+    // Read once: a settings file of any size costs one pass.
+    const TProfileFile file(SettingsFilePath());
     TSharedState& state = sharedState();
 
     // Each value is applied at once; a size change lays the hole out again.
-    move(x(), GetPrivateProfileInt(kSection, QStringLiteral("top"), y(), file));
-    move(GetPrivateProfileInt(kSection, QStringLiteral("left"), x(), file), y());
-    resize(GetPrivateProfileInt(kSection, QStringLiteral("width"), width(), file), height());
-    resize(width(), GetPrivateProfileInt(kSection, QStringLiteral("height"), height(), file));
+    move(x(), file.readInt(kSection, QStringLiteral("top"), y()));
+    move(file.readInt(kSection, QStringLiteral("left"), x()), y());
+    resize(file.readInt(kSection, QStringLiteral("width"), width()), height());
+    resize(width(), file.readInt(kSection, QStringLiteral("height"), height()));
 
-    state.FirstRunFlag = GetPrivateProfileInt(kSection, QStringLiteral("FirstRun"), 1, file) != 0;
-    state.CapturesFolder =
-        GetPrivateProfileString(kSection, QStringLiteral("carpetaCapturas"), state.CapturesFolder, file);
+    state.FirstRunFlag = file.readInt(kSection, QStringLiteral("FirstRun"), 1) != 0;
+    state.CapturesFolder = file.readString(kSection, QStringLiteral("carpetaCapturas"), state.CapturesFolder);
 
     // Clicking the item flips its mark and sets the dialog's box to match.
-    if (GetPrivateProfileInt(kSection, QStringLiteral("CheckNoMostrarMsgGuardada"), 0, file) != 0)
+    if (file.readInt(kSection, QStringLiteral("CheckNoMostrarMsgGuardada"), 0) != 0)
         MostrarGuardarMsg->trigger();
 
     if (const auto format = formatFromSettingsName(
-            GetPrivateProfileString(kSection, QStringLiteral("UltimoFormato"), QStringLiteral("JPG"), file)))
+            file.readString(kSection, QStringLiteral("UltimoFormato"), settingsNameFor(OutputFormat::Jpg))))
         formatItem(*this, *format)->setChecked(true);
 
     // Keep the window reachable on the primary screen.
@@ -68,10 +68,11 @@ void TFrmMain::FormActivate()
 
 void TFrmMain::FormCloseQuery()
 {
-    const QString file = SettingsFilePath();
+    // Every key goes into one copy of the file, written back once.
+    TProfileFile file(SettingsFilePath());
     syncPositionFromServer(*this);
     auto put = [&file](const char* key, const QString& value) {
-        WritePrivateProfileString(kSection, QLatin1String(key), value, file);
+        file.writeString(kSection, QLatin1String(key), value);
     };
     put("top", QString::number(y()));
     put("left", QString::number(x()));
@@ -81,6 +82,7 @@ void TFrmMain::FormCloseQuery()
     put("CheckNoMostrarMsgGuardada", noShow ? QStringLiteral("1") : QStringLiteral("0"));
     put("FirstRun", QStringLiteral("0"));
     put("UltimoFormato", settingsNameFor(outputFormat()));
+    file.save();
 }
 
 } // namespace lv

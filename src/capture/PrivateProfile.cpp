@@ -16,105 +16,37 @@ namespace {
 // parse or rewrite, so reads give defaults and writes refuse.
 constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
-struct Line {
-    QByteArray text;       // without its terminator
-    QByteArray terminator; // "\n", "\r\n" or empty for a last line without one
-};
-
-struct Profile {
-    std::vector<Line> lines;
-    QByteArray newline = "\n"; // the file's own style, kept for lines we add
-};
-
-std::optional<Profile> load(const QString& fileName, bool& exists)
-{
-    Profile p;
-    QFile f(fileName);
-    exists = f.exists();
-    if (!exists)
-        return p;
-    if (f.size() > kMaxProfileBytes || !f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray data = f.read(kMaxProfileBytes + 1);
-    if (data.size() > kMaxProfileBytes)
-        return std::nullopt;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype nl = data.indexOf('\n', start);
-        Line line;
-        if (nl < 0) {
-            line.text = data.mid(start);
-            start = data.size();
-        } else {
-            qsizetype end = nl;
-            if (end > start && data[end - 1] == '\r') {
-                --end;
-                line.terminator = "\r\n";
-            } else {
-                line.terminator = "\n";
-            }
-            line.text = data.mid(start, end - start);
-            start = nl + 1;
-        }
-        p.lines.push_back(std::move(line));
-    }
-    if (!p.lines.empty() && p.lines.front().terminator == "\r\n")
-        p.newline = "\r\n";
-    return p;
-}
-
 // "[name]" (an unclosed bracket runs to the end of the line) → the trimmed name.
-std::optional<QByteArray> sectionName(const QByteArray& text)
+std::optional<QByteArrayView> sectionName(QByteArrayView text)
 {
-    const QByteArray t = text.trimmed();
+    const QByteArrayView t = text.trimmed();
     if (!t.startsWith('['))
         return std::nullopt;
-    qsizetype close = t.indexOf(']');
-    return t.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    const qsizetype close = t.indexOf(']');
+    return t.sliced(1, close < 0 ? t.size() - 1 : close - 1).trimmed();
 }
 
 // "key=value" → trimmed key; comments and lines without "=" hold no key.
-std::optional<QByteArray> keyName(const QByteArray& text, QByteArray* value = nullptr)
+std::optional<QByteArrayView> keyName(QByteArrayView text, QByteArrayView* value = nullptr)
 {
-    const QByteArray t = text.trimmed();
+    const QByteArrayView t = text.trimmed();
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
         return std::nullopt;
     const qsizetype eq = t.indexOf('=');
     if (eq <= 0)
         return std::nullopt;
     if (value)
-        *value = t.mid(eq + 1).trimmed();
-    return t.left(eq).trimmed();
+        *value = t.sliced(eq + 1).trimmed();
+    return t.first(eq).trimmed();
 }
 
-bool sameName(const QByteArray& a, const QString& b)
+// `wanted` is trimmed already. A name of n UTF-16 units takes n to 3n bytes in
+// UTF-8, which rules out nearly every line of a big file without decoding it.
+bool sameName(QByteArrayView a, const QString& wanted)
 {
-    return QString::fromUtf8(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-// Index range [first, last) of the lines inside the first matching section, or nullopt.
-std::optional<std::pair<std::size_t, std::size_t>> findSection(const Profile& p, const QString& section)
-{
-    for (std::size_t i = 0; i < p.lines.size(); ++i) {
-        const auto name = sectionName(p.lines[i].text);
-        if (!name || !sameName(*name, section))
-            continue;
-        std::size_t end = i + 1;
-        while (end < p.lines.size() && !sectionName(p.lines[end].text))
-            ++end;
-        return std::make_pair(i + 1, end);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> findKey(const Profile& p, std::pair<std::size_t, std::size_t> range, const QString& key)
-{
-    for (std::size_t i = range.first; i < range.second; ++i) {
-        const auto name = keyName(p.lines[i].text);
-        if (name && sameName(*name, key))
-            return i;
-    }
-    return std::nullopt;
+    if (a.size() < wanted.size() || a.size() > 3 * wanted.size())
+        return false;
+    return QString::fromUtf8(a).compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
 QString unquote(const QString& v)
@@ -126,27 +58,76 @@ QString unquote(const QString& v)
 
 } // namespace
 
-QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-    const QString& fileName)
+TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
 {
-    bool exists = false;
-    const auto p = load(fileName, exists);
-    if (!p)
-        return defaultValue.left(kProfileValueMax);
-    const auto range = findSection(*p, section);
-    if (!range)
-        return defaultValue.left(kProfileValueMax);
-    const auto at = findKey(*p, *range, key);
+    QFile f(fileName_);
+    if (!f.exists())
+        return;
+    if (f.size() > kMaxProfileBytes || !f.open(QIODevice::ReadOnly)) {
+        readable_ = false;
+        return;
+    }
+    const QByteArray data = f.read(kMaxProfileBytes + 1);
+    if (data.size() > kMaxProfileBytes) {
+        readable_ = false;
+        return;
+    }
+    qsizetype start = 0;
+    while (start < data.size()) {
+        const qsizetype nl = data.indexOf('\n', start);
+        if (nl < 0) {
+            lines_.push_back(Line{data.sliced(start), Ending::None});
+            break;
+        }
+        const bool crlf = nl > start && data[nl - 1] == '\r';
+        lines_.push_back(Line{data.sliced(start, nl - start - (crlf ? 1 : 0)), crlf ? Ending::CrLf : Ending::Lf});
+        start = nl + 1;
+    }
+    if (!lines_.empty() && lines_.front().ending == Ending::CrLf)
+        newline_ = Ending::CrLf;
+}
+
+// Index range [first, last) of the lines inside the first matching section.
+std::optional<TProfileFile::Range> TProfileFile::findSection(const QString& section) const
+{
+    const QString wanted = section.trimmed();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto name = sectionName(lines_[i].text);
+        if (!name || !sameName(*name, wanted))
+            continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !sectionName(lines_[end].text))
+            ++end;
+        return Range{i + 1, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TProfileFile::findKey(Range range, const QString& key) const
+{
+    const QString wanted = key.trimmed();
+    for (std::size_t i = range.first; i < range.second; ++i) {
+        const auto name = keyName(lines_[i].text);
+        if (name && sameName(*name, wanted))
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString TProfileFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const auto range = findSection(section);
+    const auto at = range ? findKey(*range, key) : std::nullopt;
     if (!at)
         return defaultValue.left(kProfileValueMax);
-    QByteArray value;
-    keyName(p->lines[*at].text, &value);
+    QByteArrayView value;
+    keyName(lines_[*at].text, &value);
     return unquote(QString::fromUtf8(value)).left(kProfileValueMax);
 }
 
-int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& fileName)
+int TProfileFile::readInt(const QString& section, const QString& key, int defaultValue) const
 {
-    const QString text = GetPrivateProfileString(section, key, QString(), fileName).trimmed();
+    const QString text = readString(section, key, QString()).trimmed();
     if (text.isEmpty())
         return defaultValue;
     bool ok = false;
@@ -166,8 +147,7 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
     return ok ? value : defaultValue;
 }
 
-bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
-    const QString& fileName)
+bool TProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     // A line break in a name or value would write lines of its own into the file.
     auto breaksLines = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
@@ -175,41 +155,68 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
         || key.contains(u'=') || section.contains(u']'))
         return false;
 
-    bool exists = false;
-    auto p = load(fileName, exists);
-    if (!p)
-        return false; // unreadable or not a settings file: leave it exactly as it is
-
     const QByteArray entry = key.trimmed().toUtf8() + '=' + value.toUtf8();
-    if (const auto range = findSection(*p, section)) {
-        if (const auto at = findKey(*p, *range, key)) {
-            p->lines[*at].text = entry;
+    if (const auto range = findSection(section)) {
+        if (const auto at = findKey(*range, key)) {
+            if (lines_[*at].text == entry)
+                return true;
+            lines_[*at].text = entry;
         } else {
             // After the section's last non-blank line, so blank separators stay below it.
             std::size_t insertAt = range->second;
-            while (insertAt > range->first && p->lines[insertAt - 1].text.trimmed().isEmpty())
+            while (insertAt > range->first && lines_[insertAt - 1].text.trimmed().isEmpty())
                 --insertAt;
-            if (insertAt > 0 && p->lines[insertAt - 1].terminator.isEmpty())
-                p->lines[insertAt - 1].terminator = p->newline;
-            p->lines.insert(p->lines.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{entry, p->newline});
+            if (insertAt > 0 && lines_[insertAt - 1].ending == Ending::None)
+                lines_[insertAt - 1].ending = newline_;
+            lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{entry, newline_});
         }
     } else {
-        if (!p->lines.empty() && p->lines.back().terminator.isEmpty())
-            p->lines.back().terminator = p->newline;
-        p->lines.push_back(Line{'[' + section.trimmed().toUtf8() + ']', p->newline});
-        p->lines.push_back(Line{entry, p->newline});
+        if (!lines_.empty() && lines_.back().ending == Ending::None)
+            lines_.back().ending = newline_;
+        lines_.push_back(Line{'[' + section.trimmed().toUtf8() + ']', newline_});
+        lines_.push_back(Line{entry, newline_});
     }
+    changed_ = true;
+    return true;
+}
 
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    // Written aside and renamed over the old file, so a failed write loses nothing.
-    QSaveFile out(fileName);
+bool TProfileFile::save()
+{
+    if (!readable_)
+        return false; // unreadable or not a settings file: leave it exactly as it is
+    if (!changed_)
+        return true;
+    QDir().mkpath(QFileInfo(fileName_).absolutePath());
+    QSaveFile out(fileName_);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    for (const Line& line : p->lines) {
+    for (const Line& line : lines_) {
         out.write(line.text);
-        out.write(line.terminator);
+        if (line.ending != Ending::None)
+            out.write(line.ending == Ending::CrLf ? "\r\n" : "\n", line.ending == Ending::CrLf ? 2 : 1);
     }
-    return out.commit();
+    if (!out.commit())
+        return false;
+    changed_ = false;
+    return true;
+}
+
+QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
+    const QString& fileName)
+{
+    return TProfileFile(fileName).readString(section, key, defaultValue);
+}
+
+int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& fileName)
+{
+    return TProfileFile(fileName).readInt(section, key, defaultValue);
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value,
+    const QString& fileName)
+{
+    TProfileFile file(fileName);
+    return file.writeString(section, key, value) && file.save();
 }
 
 } // namespace lv

@@ -1,6 +1,9 @@
 #include "capture/PrivateProfile.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,4 +88,46 @@ TEST_F(ProfileFile, GarbageAndBinaryFilesNeverCrashNorLoseLines)
     const QByteArray after = contents();
     EXPECT_TRUE(after.startsWith(junk.left(4096)));
     EXPECT_EQ(GetPrivateProfileInt("General", "left", 1, path()), 3);
+}
+
+// The window reads and writes all its keys through one copy of the file: one
+// pass to read it, one rewrite at the end, and the same bytes as key-by-key.
+TEST_F(ProfileFile, OneCopyHoldsEveryWriteUntilSaved)
+{
+    const QByteArray before = "; mine\r\n[Other]\r\nkey = kept  \r\n\r\n[General]\r\ntop=1\r\nleft=2\r\n\r\n[Tail]\r\nz=9";
+    put(before);
+    TProfileFile file(path());
+    ASSERT_TRUE(file.writeString("General", "top", "300"));
+    ASSERT_TRUE(file.writeString("General", "width", "400"));
+    ASSERT_TRUE(file.writeString("New", "a", "b"));
+    EXPECT_FALSE(file.writeString("General", "bad", "two\nlines"));
+    EXPECT_EQ(file.readInt("GENERAL", "Width", 0), 400); // the copy answers before it is saved
+    EXPECT_EQ(contents(), before) << "nothing reaches the disk before save()";
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), QByteArray("; mine\r\n[Other]\r\nkey = kept  \r\n\r\n[General]\r\ntop=300\r\nleft=2\r\n"
+                                     "width=400\r\n\r\n[Tail]\r\nz=9\r\n[New]\r\na=b\r\n"));
+}
+
+TEST_F(ProfileFile, SavingAnUnchangedCopyLeavesTheFileAlone)
+{
+    put("[General]\ntop=1\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &before), 0);
+    TProfileFile file(path());
+    ASSERT_TRUE(file.writeString("General", "top", "1")); // the value it already has
+    EXPECT_TRUE(file.save());
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "a rewrite renames a new file over the old one";
+}
+
+// Names are compared without decoding lines that cannot match; lines that can
+// still compare by Unicode case folding.
+TEST_F(ProfileFile, NamesOfOtherLengthsAndCasesAreTold)
+{
+    put("[Génér]\nÁrbol=1\n[General]\nTOPX=9\nt=8\ntop=7\n");
+    const TProfileFile file(path());
+    EXPECT_EQ(file.readInt("general", "top", 0), 7);
+    EXPECT_EQ(file.readInt("gÉnÉr", "árbol", 0), 1);
+    EXPECT_EQ(file.readInt("General", "to", 0), 0);
 }
