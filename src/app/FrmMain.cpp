@@ -1,12 +1,12 @@
 #include "app/FrmMain.h"
 
-#include "capture/AppPaths.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
 #include "app/ServerPosition.h"
-#include "capture/SharedState.h"
 #include "app/ToolbarIcons.h"
+#include "capture/AppPaths.h"
+#include "capture/SharedState.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -222,13 +222,16 @@ CaptureMode TFrmMain::captureMode() const
 
 OutputFormat TFrmMain::outputFormat() const
 {
-    if (GIFImagen1->isChecked())
-        return OutputFormat::Gif;
-    if (BMP1->isChecked())
-        return OutputFormat::Bmp;
-    if (Copiaralportapapeles1->isChecked())
-        return OutputFormat::Clipboard;
-    return OutputFormat::Jpg;
+    const QAction* checked = formatGroup->checkedAction();
+    return checked ? checked->data().value<OutputFormat>() : OutputFormat::Jpg;
+}
+
+QAction* TFrmMain::formatItem(OutputFormat format) const
+{
+    for (QAction* a : formatGroup->actions())
+        if (a->data().value<OutputFormat>() == format)
+            return a;
+    return JPGFoto1;
 }
 
 // ---- mode buttons ----

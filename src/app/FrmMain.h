@@ -44,6 +44,8 @@ public:
 
     CaptureMode captureMode() const override;
     OutputFormat outputFormat() const override;
+    // The format group's item for a format.
+    QAction* formatItem(OutputFormat format) const;
 
     // Resizes the window so that the hole is w x h (size presets, size dialog).
     void setHoleSize(int w, int h);

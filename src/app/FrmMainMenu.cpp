@@ -57,12 +57,18 @@ void TFrmMain::buildMenu()
     formatGroup = new QActionGroup(this);
     formatGroup->setObjectName(QStringLiteral("formatGroup"));
     formatGroup->setExclusive(true);
-    JPGFoto1 = addCheckItem(m, "JPGFoto1", "JPG (para fotos)", true);
-    GIFImagen1 = addCheckItem(m, "GIFImagen1", "GIF (para imágenes)", false);
-    BMP1 = addCheckItem(m, "BMP1", "BMP", false);
-    Copiaralportapapeles1 = addCheckItem(m, "Copiaralportapapeles1", "Copiar al portapapeles", false);
-    for (QAction* a : {JPGFoto1, GIFImagen1, BMP1, Copiaralportapapeles1})
+    // Each item carries its format, so that the window, its settings and the
+    // capture read the choice the same way.
+    auto addFormatItem = [&](const char* name, const char* caption, OutputFormat format) {
+        QAction* a = addCheckItem(m, name, caption, format == OutputFormat::Jpg);
+        a->setData(QVariant::fromValue(format));
         formatGroup->addAction(a);
+        return a;
+    };
+    JPGFoto1 = addFormatItem("JPGFoto1", "JPG (para fotos)", OutputFormat::Jpg);
+    GIFImagen1 = addFormatItem("GIFImagen1", "GIF (para imágenes)", OutputFormat::Gif);
+    BMP1 = addFormatItem("BMP1", "BMP", OutputFormat::Bmp);
+    Copiaralportapapeles1 = addFormatItem("Copiaralportapapeles1", "Copiar al portapapeles", OutputFormat::Clipboard);
     N4 = addSeparator(m, "N4");
 
     Opcionesmenu = addItem(m, "Opcionesmenu", "Opciones");

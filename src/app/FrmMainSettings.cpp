@@ -1,10 +1,10 @@
 // The settings file: read at the main window's first activation, written when it closes.
 #include "app/FrmMain.h"
 
-#include "capture/AppPaths.h"
 #include "app/MainDialogs.h"
-#include "capture/PrivateProfile.h"
 #include "app/ServerPosition.h"
+#include "capture/AppPaths.h"
+#include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
@@ -17,17 +17,6 @@ namespace lv {
 namespace {
 
 const QString kSection = QStringLiteral("General");
-
-QAction* formatItem(TFrmMain& w, OutputFormat format)
-{
-    switch (format) {
-    case OutputFormat::Jpg: return w.JPGFoto1;
-    case OutputFormat::Gif: return w.GIFImagen1;
-    case OutputFormat::Bmp: return w.BMP1;
-    case OutputFormat::Clipboard: break;
-    }
-    return w.Copiaralportapapeles1;
-}
 
 } // namespace
 
@@ -52,7 +41,7 @@ void TFrmMain::FormActivate()
 
     if (const auto format = formatFromSettingsName(
             file.readString(kSection, QStringLiteral("UltimoFormato"), settingsNameFor(OutputFormat::Jpg))))
-        formatItem(*this, *format)->setChecked(true);
+        formatItem(*format)->setChecked(true);
 
     // Keep the window reachable on the primary screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,6 +1,6 @@
 // The small mappings the capture and the settings file rely on.
-#include "capture/CaptureTypes.h"
 #include "capture/CaptureKinds.h"
+#include "capture/CaptureTypes.h"
 
 #include <gtest/gtest.h>
 

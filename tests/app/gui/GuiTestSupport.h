@@ -1,8 +1,8 @@
 #pragma once
 // Waiting for the window system without hanging, a plain window to put
 // beneath the viewfinder, and the main window started as the program starts it.
-#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
+#include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 
 #include <QCoreApplication>

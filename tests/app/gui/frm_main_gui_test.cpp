@@ -3,9 +3,9 @@
 // menu, the size presets and the size dialog.
 #include "GuiTestSupport.h"
 
-#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
 #include "app/MoveStrip.h"
+#include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 

@@ -3,8 +3,8 @@
 // by its caption bar and border where no window manager does it.
 #include "GuiTestSupport.h"
 
-#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
+#include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 #include "dialogs/FrmCapGuar.h"

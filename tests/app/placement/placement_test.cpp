@@ -5,8 +5,8 @@
 #include "GuiTestSupport.h"
 #include "OtherClient.h"
 
-#include "capture/AppPaths.h"
 #include "app/AppWindows.h"
+#include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 
