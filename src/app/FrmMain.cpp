@@ -6,7 +6,10 @@
 #include "app/ServerPosition.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "platform/x11/GlobalHotKey.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -72,10 +75,16 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     TimerPos->setObjectName(QStringLiteral("TimerPos"));
     connectPlacementAids();
 
-    // FormCreate: the hot key first, then the shared state.
-    if (!grabHotKey()) {
+    // FormCreate: the hot key first, then the shared state. The key is
+    // Ctrl+F12 unless the settings file names another one the desktop leaves free.
+    const QKeyCombination key =
+        GlobalHotKey::parseKey(TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kHotKey, {}))
+            .value_or(GlobalHotKey::kDefaultKey);
+    const QString keyName = GlobalHotKey::displayName(key);
+    CTRLF12paracapturar1->setText(QStringLiteral("- Usar %1 para capturar -").arg(keyName));
+    if (!grabHotKey(key)) {
         showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-            QStringLiteral("No se pudo registrar la hot-key CTRL+F12 porque está siendo usada por otra aplicación."));
+            QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.").arg(keyName));
     }
     TSharedState& state = sharedState();
     state.CaptureCount = 0;

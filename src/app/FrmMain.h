@@ -8,6 +8,7 @@
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 
+#include <QKeyCombination>
 #include <QRect>
 #include <QWidget>
 
@@ -53,7 +54,8 @@ public:
     // After the native window has been re-created (a change of the stay-on-top
     // style does that): the shape and the hot key belong to the old one.
     void reapplyCaptureMode();
-    bool grabHotKey();
+    // Grabs the hot key again, or `key` in its place.
+    bool grabHotKey(std::optional<QKeyCombination> key = std::nullopt);
 
     // The toolbar strip and its controls.
     QWidget* Panel1 = nullptr;

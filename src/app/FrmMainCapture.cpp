@@ -44,12 +44,14 @@ void TFrmMain::onHotKey(int id)
     btn_capturar->click();
 }
 
-bool TFrmMain::grabHotKey()
+bool TFrmMain::grabHotKey(std::optional<QKeyCombination> key)
 {
     if (!hotKey_) {
         hotKey_ = new GlobalHotKey(this);
         connect(hotKey_, &GlobalHotKey::activated, this, &TFrmMain::onHotKey);
     }
+    if (key)
+        hotKey_->setKey(*key);
     return hotKey_->grab();
 }
 
@@ -65,7 +67,7 @@ void TFrmMain::btn_abrirCarpClick()
 
 int TFrmMain::gifPaletteIndex() const
 {
-    return dialogs_ ? dialogs_->gifPaletteIndex() : 0;
+    return dialogs_ ? dialogs_->gifPaletteIndex() : kDefaultGifPaletteIndex;
 }
 
 int TFrmMain::jpegQuality() const

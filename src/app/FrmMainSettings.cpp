@@ -5,6 +5,7 @@
 #include "app/ServerPosition.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
@@ -16,7 +17,7 @@ namespace lv {
 
 namespace {
 
-const QString kSection = QStringLiteral("General");
+const QString kSection = settings::kSection;
 
 } // namespace
 
@@ -33,7 +34,7 @@ void TFrmMain::FormActivate()
     resize(width(), file.readInt(kSection, QStringLiteral("height"), height()));
 
     state.FirstRunFlag = file.readInt(kSection, QStringLiteral("FirstRun"), 1) != 0;
-    state.CapturesFolder = file.readString(kSection, QStringLiteral("carpetaCapturas"), state.CapturesFolder);
+    state.CapturesFolder = file.readString(kSection, settings::kCapturesFolder, state.CapturesFolder);
 
     // Clicking the item flips its mark and sets the dialog's box to match.
     if (file.readInt(kSection, QStringLiteral("CheckNoMostrarMsgGuardada"), 0) != 0)

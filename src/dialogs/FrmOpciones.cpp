@@ -4,6 +4,7 @@
 #include "capture/CaptureKinds.h"
 #include "capture/NamePattern.h"
 #include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "dialogs/DialogLook.h"
 
@@ -98,7 +99,7 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     carpetaCapturas = new QLineEdit(Panel1);
     carpetaCapturas->setObjectName(QStringLiteral("carpetaCapturas"));
     carpetaCapturas->setGeometry(8, 176, 187, 21);
-    carpetaCapturas->setText(GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"),
+    carpetaCapturas->setText(GetPrivateProfileString(settings::kSection, settings::kCapturesFolder,
         sharedState().CapturesFolder, SettingsFilePath()));
 
     SpeedButton2 = new QToolButton(Panel1);
@@ -158,11 +159,11 @@ void TFrmOpciones::UseChosenFolder(const QString& path)
     const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     carpetaCapturas->setText(folder);
     sharedState().CapturesFolder = folder;
-    const QString settings = SettingsFilePath();
-    if (!WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"), folder, settings)) {
+    const QString settingsFile = SettingsFilePath();
+    if (!WritePrivateProfileString(settings::kSection, settings::kCapturesFolder, folder, settingsFile)) {
         // The folder is used for this run all the same; only keeping it failed.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Lentevisor"),
-            QStringLiteral("No se pudo guardar la carpeta en el archivo de configuración:\n") + settings,
+            QStringLiteral("No se pudo guardar la carpeta en el archivo de configuración:\n") + settingsFile,
             QMessageBox::Ok, this);
         box.exec();
     }

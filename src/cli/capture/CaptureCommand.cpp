@@ -4,6 +4,7 @@
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 #include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "cli/capture/CliCaptureHost.h"
 
@@ -38,7 +39,7 @@ QString capturesFolder(const CaptureOptions& options)
 {
     if (options.folder)
         return QString::fromLocal8Bit(*options.folder);
-    return GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"),
+    return GetPrivateProfileString(settings::kSection, settings::kCapturesFolder,
         DefaultCapturesFolder(), SettingsFilePath());
 }
 

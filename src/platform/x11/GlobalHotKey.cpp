@@ -3,6 +3,7 @@
 #include "platform/x11/internal/Xcb.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMetaObject>
 
 #include <xcb/xcb_keysyms.h>
@@ -55,6 +56,47 @@ void sync(xcb_connection_t* conn)
     xcb::Owned<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
 }
 
+// The X keysym of a key we know how to grab; 0 for any other.
+xcb_keysym_t keysymOf(Qt::Key key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return XK_F1 + static_cast<xcb_keysym_t>(key - Qt::Key_F1);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + static_cast<xcb_keysym_t>(key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return XK_0 + static_cast<xcb_keysym_t>(key - Qt::Key_0);
+    switch (key) {
+    case Qt::Key_Print: return XK_Print;
+    case Qt::Key_Pause: return XK_Pause;
+    case Qt::Key_ScrollLock: return XK_Scroll_Lock;
+    case Qt::Key_Insert: return XK_Insert;
+    case Qt::Key_Delete: return XK_Delete;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_End: return XK_End;
+    case Qt::Key_PageUp: return XK_Prior;
+    case Qt::Key_PageDown: return XK_Next;
+    case Qt::Key_Space: return XK_space;
+    default: return 0;
+    }
+}
+
+std::uint16_t modifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    std::uint16_t mask = 0;
+    if (modifiers & Qt::ControlModifier)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Qt::AltModifier)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Qt::MetaModifier)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+constexpr Qt::KeyboardModifiers kGrabbableModifiers =
+    Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
+
 // Modifiers that take part in the match; the lock keys are left out.
 constexpr std::uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
     | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
@@ -62,6 +104,28 @@ constexpr std::uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_C
 } // namespace
 
 GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
+
+std::optional<QKeyCombination> GlobalHotKey::parseKey(const QString& text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+    if (sequence.count() != 1)
+        return std::nullopt;
+    const QKeyCombination key = sequence[0];
+    if (keysymOf(key.key()) == 0 || (key.keyboardModifiers() & ~kGrabbableModifiers))
+        return std::nullopt;
+    return key;
+}
+
+QString GlobalHotKey::displayName(QKeyCombination key)
+{
+    return QKeySequence(key).toString(QKeySequence::PortableText).toUpper();
+}
+
+void GlobalHotKey::setKey(QKeyCombination key)
+{
+    release();
+    key_ = key;
+}
 
 GlobalHotKey::~GlobalHotKey()
 {
@@ -81,9 +145,10 @@ bool GlobalHotKey::grab()
     KeySymbols symbols(xcb_key_symbols_alloc(x.conn), &xcb_key_symbols_free);
     if (!symbols)
         return false;
-    const std::vector<xcb_keycode_t> keycodes = keycodesOf(symbols.get(), XK_F12);
+    const std::vector<xcb_keycode_t> keycodes = keycodesOf(symbols.get(), keysymOf(key_.key()));
     if (keycodes.empty())
         return false;
+    const std::uint16_t keyModifiers = modifiersOf(key_.keyboardModifiers());
     const std::uint16_t numLock = numLockMask(x.conn, symbols.get());
 
     std::vector<std::uint16_t> variants{0, XCB_MOD_MASK_LOCK};
@@ -97,7 +162,7 @@ bool GlobalHotKey::grab()
     std::vector<xcb_void_cookie_t> cookies;
     for (xcb_keycode_t code : keycodes) {
         for (std::uint16_t variant : variants) {
-            const auto modifiers = static_cast<std::uint16_t>(XCB_MOD_MASK_CONTROL | variant);
+            const auto modifiers = static_cast<std::uint16_t>(keyModifiers | variant);
             wanted.push_back(Grab{code, modifiers});
             cookies.push_back(xcb_grab_key_checked(x.conn, 0, x.root, modifiers, code, XCB_GRAB_MODE_ASYNC,
                 XCB_GRAB_MODE_ASYNC));
@@ -120,6 +185,7 @@ bool GlobalHotKey::grab()
     }
 
     grabs_ = std::move(held);
+    modifiers_ = keyModifiers;
     root_ = x.root;
     if (!filterInstalled_) {
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -151,7 +217,7 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
     if ((event->response_type & 0x7F) != XCB_KEY_PRESS)
         return false;
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    if (key->event != root_ || (key->state & kRelevantModifiers) != XCB_MOD_MASK_CONTROL)
+    if (key->event != root_ || (key->state & kRelevantModifiers) != modifiers_)
         return false;
     const bool ours = std::any_of(grabs_.begin(), grabs_.end(), [&](const Grab& g) { return g.keycode == key->detail; });
     if (!ours)

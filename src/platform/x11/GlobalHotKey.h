@@ -1,9 +1,12 @@
 #pragma once
-// The program's global hot key, Ctrl+F12, grabbed on the X root window so that
-// it reaches us whichever window has the keyboard focus.
+// The program's global hot key (Ctrl+F12 unless the user chose another), grabbed
+// on the X root window so that it reaches us whichever window has the keyboard focus.
 #include <QAbstractNativeEventFilter>
+#include <QKeyCombination>
 #include <QObject>
+#include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace lv {
@@ -13,13 +16,25 @@ class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
 public:
     // The identifier `activated` carries.
     static constexpr int kId = 500;
+    static constexpr QKeyCombination kDefaultKey{Qt::ControlModifier, Qt::Key_F12};
 
     explicit GlobalHotKey(QObject* parent = nullptr);
+
+    // A key as the settings file writes it ("Ctrl+F12", "Ctrl+Shift+F11",
+    // "Print"): one key, with any of Ctrl, Shift, Alt and Meta (the Super
+    // key); nothing for text that names no such key or a key we cannot grab.
+    static std::optional<QKeyCombination> parseKey(const QString& text);
+    // The key as messages name it: "CTRL+F12", "CTRL+SHIFT+F11".
+    static QString displayName(QKeyCombination key);
+
+    // The key the next grab() takes; the one held is given back first.
+    void setKey(QKeyCombination key);
+    QKeyCombination key() const { return key_; }
     ~GlobalHotKey() override;
     GlobalHotKey(const GlobalHotKey&) = delete;
     GlobalHotKey& operator=(const GlobalHotKey&) = delete;
 
-    // Grabs Ctrl+F12 whatever the state of Caps Lock and Num Lock. All or
+    // Grabs the key whatever the state of Caps Lock and Num Lock. All or
     // nothing: false when another client already holds one of the combinations
     // (a second copy of the program, for instance) or when we are not on X11;
     // then nothing stays grabbed. True also when we already hold it.
@@ -31,7 +46,7 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    // Ctrl+F12 was pressed; emitted from the event loop, never from inside the
+    // The key was pressed; emitted from the event loop, never from inside the
     // native event filter, so a slot may open dialogs or grab the screen.
     void activated(int id);
 
@@ -40,6 +55,8 @@ private:
         unsigned char keycode;
         unsigned short modifiers;
     };
+    QKeyCombination key_ = kDefaultKey;
+    unsigned short modifiers_ = 0; // the X modifiers of the key held
     std::vector<Grab> grabs_;
     unsigned long root_ = 0;
     bool filterInstalled_ = false;

@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <X11/keysym.h>
+
 #include <map>
 #include <memory>
 
@@ -124,6 +128,73 @@ TEST_F(FrmMainSettingsTest, ClosingWritesTheFile)
     EXPECT_EQ(stored("FirstRun"), QStringLiteral("0"));
     EXPECT_EQ(stored("UltimoFormato"), QStringLiteral("CLI"));
     EXPECT_EQ(stored("unrelated"), QStringLiteral("kept"));
+}
+
+// Another program holding a key on the root window, as a desktop does.
+class KeyHolder {
+public:
+    KeyHolder(xcb_keysym_t keysym, std::uint16_t modifiers) : conn_(xcb_connect(nullptr, nullptr))
+    {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn_);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        xcb_generic_error_t* error = xcb_request_check(conn_, xcb_grab_key_checked(conn_, 0, root_, modifiers,
+            codes != nullptr ? codes[0] : 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        held_ = codes != nullptr && error == nullptr;
+        std::free(error);
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+    }
+    ~KeyHolder() { xcb_disconnect(conn_); }
+    KeyHolder(const KeyHolder&) = delete;
+    KeyHolder& operator=(const KeyHolder&) = delete;
+    bool held() const { return held_; }
+
+private:
+    xcb_connection_t* conn_;
+    xcb_window_t root_ = 0;
+    bool held_ = false;
+};
+
+// The settings file may name another key for desktops that use Ctrl+F12; the
+// warning and the menu name the key actually asked for.
+TEST_F(FrmMainSettingsTest, TheWarningNamesTheKeyOfTheSettingsFile)
+{
+    struct Case {
+        const char* setting; // null: no HotKey entry
+        xcb_keysym_t heldKey;
+        std::uint16_t heldModifiers;
+        const char* name;
+    };
+    const Case cases[] = {
+        {nullptr, XK_F12, XCB_MOD_MASK_CONTROL, "CTRL+F12"},
+        {"Ctrl+Shift+F11", XK_F11, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT, "CTRL+SHIFT+F11"},
+        {"Ctrl+Nada", XK_F12, XCB_MOD_MASK_CONTROL, "CTRL+F12"}, // unusable: the default key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(none)");
+        QFile::remove(ini);
+        writeSettings({{"FirstRun", "0"}});
+        if (c.setting)
+            writeSettings({{"HotKey", QString::fromUtf8(c.setting)}});
+        KeyHolder desktop(c.heldKey, c.heldModifiers);
+        ASSERT_TRUE(desktop.held());
+        QStringList warnings;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                warnings << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->accept();
+            }
+        });
+        closer.start(50);
+        start();
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key ") + name
+                                + QStringLiteral(" porque está siendo usada por otra aplicación.")});
+        EXPECT_EQ(w->CTRLF12paracapturar1->text(), QStringLiteral("- Usar ") + name + QStringLiteral(" para capturar -"));
+        windows.reset();
+    }
 }
 
 TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -184,6 +185,59 @@ TEST(GlobalHotKey, ActivatedIsDeliveredFromTheEventLoopNotFromTheFilter)
     EXPECT_TRUE(lv::test::waitUntil([&] { return delivered == 1; }));
     lv::test::pump(100);
     EXPECT_EQ(delivered, 1);
+}
+
+// The key a user writes into the settings file, read as the window reads it.
+TEST(GlobalHotKey, KeysFromTheSettingsFile)
+{
+    struct Case {
+        const char* text;
+        std::optional<QKeyCombination> key;
+        const char* name; // as the warning names it
+    };
+    const Case cases[] = {
+        {"Ctrl+F12", QKeyCombination(Qt::ControlModifier, Qt::Key_F12), "CTRL+F12"},
+        {" ctrl+shift+f11 ", QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F11), "CTRL+SHIFT+F11"},
+        {"Print", QKeyCombination(Qt::Key_Print), "PRINT"},
+        {"Meta+Alt+K", QKeyCombination(Qt::MetaModifier | Qt::AltModifier, Qt::Key_K), "META+ALT+K"},
+        {"", std::nullopt, nullptr},
+        {"Ctrl+", std::nullopt, nullptr},
+        {"Banana", std::nullopt, nullptr},
+        {"Ctrl+F12, Ctrl+F11", std::nullopt, nullptr}, // two keys in a row
+        {"Ctrl+Up", std::nullopt, nullptr},           // not a key we grab
+        {"Keypad+5", std::nullopt, nullptr},          // nor a modifier we match
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto key = GlobalHotKey::parseKey(QString::fromUtf8(c.text));
+        EXPECT_EQ(key, c.key);
+        if (key && c.name) {
+            EXPECT_EQ(GlobalHotKey::displayName(*key), QString::fromUtf8(c.name));
+        }
+    }
+    EXPECT_EQ(GlobalHotKey::displayName(GlobalHotKey::kDefaultKey), "CTRL+F12");
+}
+
+// A desktop that uses Ctrl+F12 itself: the user's key is the one grabbed and
+// the one that fires, and Ctrl+F12 stays free for the desktop.
+TEST(GlobalHotKey, AnotherKeyIsGrabbedAndFiresInstead)
+{
+    OtherClient desktop;
+    ASSERT_TRUE(desktop.grabF12(kCtrl));
+    GlobalHotKey hotKey;
+    hotKey.setKey(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F11));
+    ASSERT_TRUE(hotKey.grab());
+    QSignalSpy spy(&hotKey, &GlobalHotKey::activated);
+
+    lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F11")});
+    lv::test::pump(300);
+    EXPECT_EQ(spy.count(), 0) << "without Shift it is not the key";
+    lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F11")});
+    EXPECT_TRUE(lv::test::waitUntil([&] { return spy.count() == 1; }));
+
+    hotKey.setKey(GlobalHotKey::kDefaultKey); // gives the other key back
+    EXPECT_FALSE(hotKey.isGrabbed());
+    EXPECT_FALSE(hotKey.grab()) << "Ctrl+F12 is the desktop's";
 }
 
 } // namespace
