@@ -2,6 +2,7 @@
 
 #include "platform/CpuFeatures.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -111,10 +112,16 @@ void packWords(const std::uint8_t* __restrict src, int width, std::uint8_t* __re
     constexpr int r = SwapRedBlue ? 0 : 2;
     constexpr int b = 2 - r;
     for (int x = 0; x < width; ++x, src += 3, dst += 2) {
-        const unsigned v = SixBitGreen ? ((src[r] >> 3u) << 11) | ((src[1] >> 2u) << 5) | (src[b] >> 3u)
-                                       : ((src[r] >> 3u) << 10) | ((src[1] >> 3u) << 5) | (src[b] >> 3u);
-        dst[0] = static_cast<std::uint8_t>(v);
-        dst[1] = static_cast<std::uint8_t>(v >> 8);
+        const auto v = static_cast<std::uint16_t>(SixBitGreen
+                ? ((src[r] >> 3u) << 11) | ((src[1] >> 2u) << 5) | (src[b] >> 3u)
+                : ((src[r] >> 3u) << 10) | ((src[1] >> 3u) << 5) | (src[b] >> 3u));
+        // The word is little-endian: on such a machine one store writes it.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(dst, &v, 2);
+        } else {
+            dst[0] = static_cast<std::uint8_t>(v);
+            dst[1] = static_cast<std::uint8_t>(v >> 8);
+        }
     }
 }
 
