@@ -17,43 +17,13 @@ PixelFormat CaptureFormat(int depth)
     }
 }
 
-namespace {
-
-// One loop per source order and format, with the channel positions known at
-// compile time, so that the compiler can turn each into wide moves.
-template <bool RgbOrder>
-void writeRow(const std::uint8_t* src, PixelFormat format, int width, std::uint8_t* dst)
+void WriteCaptureRow(const std::uint8_t* src, bool rgbOrder, PixelFormat format, int width, std::uint8_t* dst)
 {
-    constexpr int r = RgbOrder ? 0 : 2;
-    constexpr int b = 2 - r;
     switch (format) {
-    case PixelFormat::Bits32: ExpandRowTo32(src, RgbOrder, width, dst); break;
-    case PixelFormat::Bits16:
-        for (int x = 0; x < width; ++x, src += 3, dst += 2) {
-            const unsigned v = ((src[r] >> 3u) << 11) | ((src[1] >> 2u) << 5) | (src[b] >> 3u);
-            dst[0] = static_cast<std::uint8_t>(v);
-            dst[1] = static_cast<std::uint8_t>(v >> 8);
-        }
-        break;
-    default:
-        for (int x = 0; x < width; ++x, src += 3, dst += 3) {
-            dst[0] = src[b];
-            dst[1] = src[1];
-            dst[2] = src[r];
-        }
-        break;
+    case PixelFormat::Bits32: ExpandRowTo32(src, rgbOrder, width, dst); break;
+    case PixelFormat::Bits16: PackRowToWords(src, rgbOrder, format, width, dst); break;
+    default: CopyRow24(src, rgbOrder, width, dst); break;
     }
-}
-
-} // namespace
-
-void WriteCaptureRow(const std::uint8_t* __restrict src, bool rgbOrder, PixelFormat format, int width,
-    std::uint8_t* __restrict dst)
-{
-    if (rgbOrder)
-        writeRow<true>(src, format, width, dst);
-    else
-        writeRow<false>(src, format, width, dst);
 }
 
 Bitmap MakeCaptureBitmap(const Bitmap& picture, int depth)

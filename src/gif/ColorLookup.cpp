@@ -140,6 +140,34 @@ std::uint8_t TFastColorLookup::MatchColor(std::uint8_t red, std::uint8_t green, 
     return index;
 }
 
+namespace {
+
+// The row walk of a kind whose answer is its Index() of the colour alone: the
+// order of the walk changes nothing, so every row is taken from the left.
+template <class Lookup>
+void IndexRowByArithmetic(const std::uint8_t* row, int width, std::uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, row += 3)
+        out[x] = Lookup::Index(row[2], row[1], row[0]);
+}
+
+} // namespace
+
+void TNetscapeColorLookup::IndexRow(const std::uint8_t* row, int width, bool, std::uint8_t* out)
+{
+    IndexRowByArithmetic<TNetscapeColorLookup>(row, width, out);
+}
+
+void TGrayScaleLookup::IndexRow(const std::uint8_t* row, int width, bool, std::uint8_t* out)
+{
+    IndexRowByArithmetic<TGrayScaleLookup>(row, width, out);
+}
+
+void TMonochromeLookup::IndexRow(const std::uint8_t* row, int width, bool, std::uint8_t* out)
+{
+    IndexRowByArithmetic<TMonochromeLookup>(row, width, out);
+}
+
 std::uint8_t TNetscapeColorLookup::MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color)
 {
     color = {static_cast<std::uint8_t>(51 * Level(red)), static_cast<std::uint8_t>(51 * Level(green)),

@@ -2,8 +2,9 @@
 // Colour matchers: each maps a (red, green, blue) colour to the index of a
 // palette entry and reports that entry's colour.
 //
-// Every kind also offers a non-virtual Index(): the reduction's plain walk
-// calls it on the concrete type so the per-pixel call can be inlined.
+// Each kind also maps whole rows (IndexRow): one virtual call per row, whose
+// loop calls the kind's own non-virtual Index() so that the per-pixel call is
+// inlined. The reduction's plain walk goes through it.
 #include "gif/GIFTypes.h"
 
 #include <array>
@@ -25,6 +26,12 @@ public:
     // The index of the entry chosen for the colour; `color` receives that
     // entry's colour. Needs ColorCount() >= 1.
     virtual std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color) = 0;
+
+    // The index of every pixel of a row of 24-bit pixels (blue, green, red),
+    // matched in the order of the walk: from the left, or from the right when
+    // `leftward`. `out` receives pixel x's index at out[x]. The order counts
+    // for a matcher whose answers depend on the colours it met before.
+    virtual void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) = 0;
 
 protected:
     int ColorCount_;
@@ -53,10 +60,9 @@ public:
         return Search(red, green, blue);
     }
 
-    // Index() of every pixel of a row of 24-bit pixels (blue, green, red),
-    // taken in the order of the walk: from the left, or from the right when
-    // `leftward`. `out` receives pixel x's index at out[x].
-    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out);
+    // Index() of each pixel, in the walk's order: a miss fills the cache for
+    // the pixels after it.
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) override;
 
 private:
     std::uint8_t Search(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
@@ -74,6 +80,7 @@ class TNetscapeColorLookup final : public TColorLookup {
 public:
     TNetscapeColorLookup() : TColorLookup(216) {}
     std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color) override;
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) override;
 
     static constexpr unsigned Level(unsigned c) { return (c + 3) / 51; }
     static std::uint8_t Index(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
@@ -87,6 +94,7 @@ class TGrayScaleLookup final : public TColorLookup {
 public:
     TGrayScaleLookup() : TColorLookup(256) {}
     std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color) override;
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) override;
 
     static std::uint8_t Index(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {
@@ -99,6 +107,7 @@ class TMonochromeLookup final : public TColorLookup {
 public:
     TMonochromeLookup() : TColorLookup(2) {}
     std::uint8_t MatchColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue, TPaletteEntry& color) override;
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) override;
 
     static std::uint8_t Index(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     {

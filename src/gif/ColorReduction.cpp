@@ -17,26 +17,6 @@ namespace {
 constexpr int kSystemLowCount = 10;
 constexpr int kQuantizedWithSystem = 236;
 
-// The plain walk: each pixel's own colour, matched on the concrete matcher so
-// the call inlines. Rows alternate direction exactly as the plain dither
-// engine walks them, since the cached matcher's answers depend on the order.
-template <class Matcher>
-void MapNearest(Matcher& matcher, TDIBReader& reader, TDIBWriter& writer, int width, int height)
-{
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* src = reader.GetRow(y);
-        std::uint8_t* dst = writer.GetRow(y);
-        if ((y & 1) == 0) {
-            for (int x = 0; x < width; ++x, src += 3)
-                dst[x] = matcher.Index(src[2], src[1], src[0]);
-        } else {
-            src += 3 * static_cast<std::size_t>(width - 1);
-            for (int x = width - 1; x >= 0; --x, src -= 3)
-                dst[x] = matcher.Index(src[2], src[1], src[0]);
-        }
-    }
-}
-
 // The walk through a dither engine, which decides the column of each pixel.
 void MapWithEngine(TDitherEngine& engine, TDIBReader& reader, TDIBWriter& writer, int height)
 {
@@ -137,16 +117,11 @@ lv::Bitmap ReduceToPalette(lv::Bitmap& source, TColorReduction reduction, TDithe
     const int height = reader.Height();
     TDIBWriter writer(result, lv::PixelFormat::Bits8, width, height, &*palette);
     if (dither == TDitherMode::Nearest) {
-        if (auto* fast = dynamic_cast<TFastColorLookup*>(matcher.get())) {
-            // MapNearest's walk, a row at a time: odd rows from the right.
-            for (int y = 0; y < height; ++y)
-                fast->IndexRow(reader.GetRow(y), width, (y & 1) != 0, writer.GetRow(y));
-        } else if (auto* cube = dynamic_cast<TNetscapeColorLookup*>(matcher.get()))
-            MapNearest(*cube, reader, writer, width, height);
-        else if (auto* grays = dynamic_cast<TGrayScaleLookup*>(matcher.get()))
-            MapNearest(*grays, reader, writer, width, height);
-        else
-            MapNearest(dynamic_cast<TMonochromeLookup&>(*matcher), reader, writer, width, height);
+        // Each pixel's own colour, a row at a time. Rows alternate direction
+        // exactly as the plain dither engine walks them, since a caching
+        // matcher's answers depend on the order.
+        for (int y = 0; y < height; ++y)
+            matcher->IndexRow(reader.GetRow(y), width, (y & 1) != 0, writer.GetRow(y));
     } else {
         const std::unique_ptr<TDitherEngine> engine = CreateDitherEngine(dither, width, *matcher);
         MapWithEngine(*engine, reader, writer, height);

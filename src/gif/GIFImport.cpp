@@ -5,9 +5,10 @@
 #include "gif/GIFException.h"
 #include "gif/GIFImage.h"
 #include "gif/GIFSubImage.h"
+#include "platform/PixelRows.h"
 
 #include <array>
-#include <cstring>
+#include <utility>
 
 namespace lv::gif {
 
@@ -106,19 +107,7 @@ void TGIFSubImage::ImportRows(TDIBReader& reader, lv::PixelFormat format)
             progress(y);
             const std::uint8_t* src = reader.GetRow(y);
             std::uint8_t* dst = pixels_.data() + static_cast<std::size_t>(y) * w;
-            switch (format) {
-            case lv::PixelFormat::Bits8:
-                std::memcpy(dst, src, w);
-                break;
-            case lv::PixelFormat::Bits4:
-                for (int x = 0; x < width; ++x)
-                    dst[x] = static_cast<std::uint8_t>((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
-                break;
-            default: // 1 bit, most significant bit first
-                for (int x = 0; x < width; ++x)
-                    dst[x] = static_cast<std::uint8_t>((src[x >> 3] >> (7 - (x & 7))) & 1);
-                break;
-            }
+            lv::UnpackIndexRow(src, format, width, dst);
         }
         return;
     }

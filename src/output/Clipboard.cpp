@@ -1,6 +1,7 @@
 #include "output/Clipboard.h"
 
 #include "platform/Errors.h"
+#include "platform/PixelRows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -52,15 +53,8 @@ QImage toImage(const Bitmap& bitmap)
         break;
     case PixelFormat::Bits24:
         image = QImage(w, h, QImage::Format_RGB888); // bytes red, green, blue
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = bitmap.row(y);
-            std::uint8_t* dst = image.scanLine(y);
-            for (int x = 0; x < w; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        }
+        for (int y = 0; y < h; ++y)
+            CopyRow24(bitmap.row(y), true, w, image.scanLine(y));
         break;
     case PixelFormat::Bits16:
     case PixelFormat::Bits15:
@@ -73,20 +67,11 @@ QImage toImage(const Bitmap& bitmap)
         }
         break;
     case PixelFormat::Bits8:
-        image = QImage(w, h, QImage::Format_Indexed8);
-        image.setColorTable(qtColorTable(bitmap, 256));
-        for (int y = 0; y < h; ++y)
-            std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(w));
-        break;
     case PixelFormat::Bits4:
         image = QImage(w, h, QImage::Format_Indexed8);
-        image.setColorTable(qtColorTable(bitmap, 16));
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = bitmap.row(y);
-            std::uint8_t* dst = image.scanLine(y);
-            for (int x = 0; x < w; ++x)
-                dst[x] = (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4);
-        }
+        image.setColorTable(qtColorTable(bitmap, 1 << bitmap.bitsPerPixel()));
+        for (int y = 0; y < h; ++y)
+            UnpackIndexRow(bitmap.row(y), bitmap.pixelFormat(), w, image.scanLine(y));
         break;
     case PixelFormat::Bits1:
         image = QImage(w, h, QImage::Format_Mono); // leftmost pixel in the high bit, as ours

@@ -1,5 +1,7 @@
 #include "output/JpegWriter.h"
 
+#include "platform/PixelRows.h"
+
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <exception>
@@ -161,11 +163,7 @@ void makeBgr24Rows(const Bitmap& bitmap, Bgr24Rows& out)
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* src = bitmap.row(y);
             std::uint8_t* dst = out.copy.get() + static_cast<std::size_t>(h - 1 - y) * stride;
-            for (int x = 0; x < w; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-            }
+            PackRowTo24(src, w, dst);
             out.rows[static_cast<std::size_t>(y)] = dst;
         }
         break;

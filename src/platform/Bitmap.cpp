@@ -23,9 +23,6 @@ std::uint32_t get32(const std::uint8_t* p)
         | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-std::uint8_t widen5(unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); }
-std::uint8_t widen6(unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
-
 std::size_t checkedStore(int width, int height, int bpp, std::size_t& stride)
 {
     if (width < 0 || height < 0)
@@ -63,56 +60,36 @@ std::vector<RGBQuad> defaultColorTable(PixelFormat format)
     return t;
 }
 
-// Reads row `src` of format `f` into blue-green-red triplets.
-void decodeRow(const std::uint8_t* src, PixelFormat f, int width, const std::vector<RGBQuad>& table, std::uint8_t* bgr)
+// Reads row `src` of format `f` into blue-green-red triplets. `indices` holds
+// `width` bytes of room for a palette format's unpacked indices.
+void decodeRow(const std::uint8_t* src, PixelFormat f, int width, const std::vector<RGBQuad>& table,
+    std::uint8_t* indices, std::uint8_t* bgr)
 {
-    auto fromIndex = [&](unsigned idx, std::uint8_t* out) {
-        if (idx < table.size()) {
-            out[0] = table[idx].blue;
-            out[1] = table[idx].green;
-            out[2] = table[idx].red;
-        } else {
-            out[0] = out[1] = out[2] = 0;
-        }
-    };
     switch (f) {
     case PixelFormat::Bits1:
-        for (int x = 0; x < width; ++x)
-            fromIndex((src[x >> 3] >> (7 - (x & 7))) & 1u, bgr + 3 * x);
-        break;
     case PixelFormat::Bits4:
-        for (int x = 0; x < width; ++x)
-            fromIndex((x & 1) ? (src[x >> 1] & 0x0Fu) : (src[x >> 1] >> 4), bgr + 3 * x);
-        break;
     case PixelFormat::Bits8:
-        for (int x = 0; x < width; ++x)
-            fromIndex(src[x], bgr + 3 * x);
+        UnpackIndexRow(src, f, width, indices);
+        for (int x = 0; x < width; ++x, bgr += 3) {
+            const unsigned idx = indices[x];
+            if (idx < table.size()) {
+                bgr[0] = table[idx].blue;
+                bgr[1] = table[idx].green;
+                bgr[2] = table[idx].red;
+            } else {
+                bgr[0] = bgr[1] = bgr[2] = 0;
+            }
+        }
         break;
     case PixelFormat::Bits15:
-        for (int x = 0; x < width; ++x) {
-            const unsigned v = get16(src + 2 * x);
-            bgr[3 * x] = widen5(v & 31u);
-            bgr[3 * x + 1] = widen5((v >> 5) & 31u);
-            bgr[3 * x + 2] = widen5((v >> 10) & 31u);
-        }
-        break;
     case PixelFormat::Bits16:
-        for (int x = 0; x < width; ++x) {
-            const unsigned v = get16(src + 2 * x);
-            bgr[3 * x] = widen5(v & 31u);
-            bgr[3 * x + 1] = widen6((v >> 5) & 63u);
-            bgr[3 * x + 2] = widen5((v >> 11) & 31u);
-        }
+        ExpandWordRowTo24(src, f, width, bgr);
         break;
     case PixelFormat::Bits24:
         std::memcpy(bgr, src, static_cast<std::size_t>(width) * 3);
         break;
     case PixelFormat::Bits32:
-        for (int x = 0; x < width; ++x) {
-            bgr[3 * x] = src[4 * x];
-            bgr[3 * x + 1] = src[4 * x + 1];
-            bgr[3 * x + 2] = src[4 * x + 2];
-        }
+        PackRowTo24(src, width, bgr);
         break;
     }
 }
@@ -134,48 +111,29 @@ unsigned nearestIndex(const std::vector<RGBQuad>& table, const std::uint8_t* bgr
     return best;
 }
 
-// Writes blue-green-red triplets as row `dst` of format `f` (padding bytes are left as they are).
-void encodeRow(const std::uint8_t* bgr, PixelFormat f, int width, const std::vector<RGBQuad>& table, std::uint8_t* dst)
+// Writes blue-green-red triplets as row `dst` of format `f` (padding bytes are
+// left as they are). `indices` holds `width` bytes of room for a palette
+// format's indices before they are packed.
+void encodeRow(const std::uint8_t* bgr, PixelFormat f, int width, const std::vector<RGBQuad>& table,
+    std::uint8_t* indices, std::uint8_t* dst)
 {
     switch (f) {
     case PixelFormat::Bits1:
-        std::memset(dst, 0, (static_cast<std::size_t>(width) + 7) / 8);
-        for (int x = 0; x < width; ++x)
-            dst[x >> 3] |= static_cast<std::uint8_t>((nearestIndex(table, bgr + 3 * x) & 1u) << (7 - (x & 7)));
-        break;
     case PixelFormat::Bits4:
-        std::memset(dst, 0, (static_cast<std::size_t>(width) + 1) / 2);
-        for (int x = 0; x < width; ++x)
-            dst[x >> 1] |= static_cast<std::uint8_t>((nearestIndex(table, bgr + 3 * x) & 15u) << ((x & 1) ? 0 : 4));
-        break;
     case PixelFormat::Bits8:
         for (int x = 0; x < width; ++x)
-            dst[x] = static_cast<std::uint8_t>(nearestIndex(table, bgr + 3 * x));
+            indices[x] = static_cast<std::uint8_t>(nearestIndex(table, bgr + 3 * x));
+        PackIndexRow(indices, f, width, dst);
         break;
     case PixelFormat::Bits15:
-        for (int x = 0; x < width; ++x) {
-            const unsigned v = ((bgr[3 * x + 2] >> 3u) << 10) | ((bgr[3 * x + 1] >> 3u) << 5) | (bgr[3 * x] >> 3u);
-            dst[2 * x] = static_cast<std::uint8_t>(v);
-            dst[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-        }
-        break;
     case PixelFormat::Bits16:
-        for (int x = 0; x < width; ++x) {
-            const unsigned v = ((bgr[3 * x + 2] >> 3u) << 11) | ((bgr[3 * x + 1] >> 2u) << 5) | (bgr[3 * x] >> 3u);
-            dst[2 * x] = static_cast<std::uint8_t>(v);
-            dst[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
-        }
+        PackRowToWords(bgr, false, f, width, dst);
         break;
     case PixelFormat::Bits24:
         std::memcpy(dst, bgr, static_cast<std::size_t>(width) * 3);
         break;
     case PixelFormat::Bits32:
-        for (int x = 0; x < width; ++x) {
-            dst[4 * x] = bgr[3 * x];
-            dst[4 * x + 1] = bgr[3 * x + 1];
-            dst[4 * x + 2] = bgr[3 * x + 2];
-            dst[4 * x + 3] = 0;
-        }
+        ExpandRowTo32(bgr, false, width, dst);
         break;
     }
 }
@@ -269,11 +227,12 @@ void Bitmap::setPixelFormat(PixelFormat format)
     }
     std::vector<std::uint8_t> out(bytes, 0);
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width_) * 3);
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width_));
     for (int y = 0; y < height_; ++y) {
         const std::uint8_t* src = pixels_.data() + static_cast<std::size_t>(y) * stride_;
         std::uint8_t* dst = out.data() + static_cast<std::size_t>(y) * newStride;
-        decodeRow(src, format_, width_, colorTable_, bgr.data());
-        encodeRow(bgr.data(), format, width_, newTable, dst);
+        decodeRow(src, format_, width_, colorTable_, indices.data(), bgr.data());
+        encodeRow(bgr.data(), format, width_, newTable, indices.data(), dst);
     }
     pixels_ = std::move(out);
     stride_ = newStride;

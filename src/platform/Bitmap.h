@@ -6,22 +6,14 @@
 //
 // A capture is a device-dependent bitmap (the display's own format); anything
 // built from a BMP image or converted to another format is device-independent.
+#include "platform/PixelFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace lv {
-
-enum class PixelFormat : std::uint8_t {
-    Bits1,  // colour table index, 8 pixels a byte, leftmost pixel in the high bit
-    Bits4,  // colour table index, 2 pixels a byte, leftmost pixel in the high nibble
-    Bits8,  // colour table index
-    Bits15, // 16-bit little-endian word 0RRRRRGGGGGBBBBB
-    Bits16, // 16-bit little-endian word RRRRRGGGGGGBBBBB
-    Bits24, // blue, green, red
-    Bits32, // blue, green, red, unused
-};
 
 int bitsPerPixel(PixelFormat format);
 bool isPaletteFormat(PixelFormat format);

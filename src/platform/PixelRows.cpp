@@ -2,6 +2,7 @@
 
 #include "platform/CpuFeatures.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,6 +72,59 @@ __attribute__((target("ssse3"))) int packSsse3(const std::uint8_t* src, int widt
 }
 #endif
 
+// The plain loops below see their channel positions and layout as constants,
+// so that the compiler can turn each into wide moves; the rows must not
+// overlap, which __restrict tells it.
+template <bool SwapRedBlue>
+void copy24(const std::uint8_t* __restrict src, int width, std::uint8_t* __restrict dst)
+{
+    constexpr int r = SwapRedBlue ? 0 : 2;
+    constexpr int b = 2 - r;
+    for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+        dst[0] = src[b];
+        dst[1] = src[1];
+        dst[2] = src[r];
+    }
+}
+
+std::uint8_t widen5(unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); }
+std::uint8_t widen6(unsigned v) { return static_cast<std::uint8_t>((v << 2) | (v >> 4)); }
+
+template <bool SixBitGreen>
+void expandWords(const std::uint8_t* __restrict src, int width, std::uint8_t* __restrict dst)
+{
+    for (int x = 0; x < width; ++x, src += 2, dst += 3) {
+        const unsigned v = static_cast<unsigned>(src[0] | (src[1] << 8));
+        dst[0] = widen5(v & 31u);
+        if constexpr (SixBitGreen) {
+            dst[1] = widen6((v >> 5) & 63u);
+            dst[2] = widen5((v >> 11) & 31u);
+        } else {
+            dst[1] = widen5((v >> 5) & 31u);
+            dst[2] = widen5((v >> 10) & 31u);
+        }
+    }
+}
+
+template <bool SwapRedBlue, bool SixBitGreen>
+void packWords(const std::uint8_t* __restrict src, int width, std::uint8_t* __restrict dst)
+{
+    constexpr int r = SwapRedBlue ? 0 : 2;
+    constexpr int b = 2 - r;
+    for (int x = 0; x < width; ++x, src += 3, dst += 2) {
+        const auto v = static_cast<std::uint16_t>(SixBitGreen
+                ? ((src[r] >> 3u) << 11) | ((src[1] >> 2u) << 5) | (src[b] >> 3u)
+                : ((src[r] >> 3u) << 10) | ((src[1] >> 3u) << 5) | (src[b] >> 3u));
+        // The word is little-endian: on such a machine one store writes it.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(dst, &v, 2);
+        } else {
+            dst[0] = static_cast<std::uint8_t>(v);
+            dst[1] = static_cast<std::uint8_t>(v >> 8);
+        }
+    }
+}
+
 } // namespace
 
 void ExpandRowTo32(const std::uint8_t* src, bool swapRedBlue, int width, std::uint8_t* dst)
@@ -91,6 +145,80 @@ void PackRowTo24(const std::uint8_t* src, int width, std::uint8_t* dst)
         done = packSsse3(src, width, dst);
 #endif
     packPlain(src, done, width, dst);
+}
+
+void CopyRow24(const std::uint8_t* src, bool swapRedBlue, int width, std::uint8_t* dst)
+{
+    if (width <= 0)
+        return;
+    if (swapRedBlue)
+        copy24<true>(src, width, dst);
+    else
+        std::memcpy(dst, src, 3 * static_cast<std::size_t>(width));
+}
+
+void ExpandWordRowTo24(const std::uint8_t* src, PixelFormat format, int width, std::uint8_t* dst)
+{
+    if (format == PixelFormat::Bits16)
+        expandWords<true>(src, width, dst);
+    else
+        expandWords<false>(src, width, dst);
+}
+
+void PackRowToWords(const std::uint8_t* src, bool swapRedBlue, PixelFormat format, int width, std::uint8_t* dst)
+{
+    if (format == PixelFormat::Bits16) {
+        if (swapRedBlue)
+            packWords<true, true>(src, width, dst);
+        else
+            packWords<false, true>(src, width, dst);
+    } else {
+        if (swapRedBlue)
+            packWords<true, false>(src, width, dst);
+        else
+            packWords<false, false>(src, width, dst);
+    }
+}
+
+void UnpackIndexRow(const std::uint8_t* src, PixelFormat format, int width, std::uint8_t* dst)
+{
+    if (width <= 0)
+        return;
+    switch (format) {
+    case PixelFormat::Bits1:
+        for (int x = 0; x < width; ++x)
+            dst[x] = static_cast<std::uint8_t>((src[x >> 3] >> (7 - (x & 7))) & 1u);
+        break;
+    case PixelFormat::Bits4:
+        for (int x = 0; x < width; ++x)
+            dst[x] = static_cast<std::uint8_t>((x & 1) ? (src[x >> 1] & 0x0Fu) : (src[x >> 1] >> 4));
+        break;
+    default:
+        std::memcpy(dst, src, static_cast<std::size_t>(width));
+        break;
+    }
+}
+
+void PackIndexRow(const std::uint8_t* indices, PixelFormat format, int width, std::uint8_t* dst)
+{
+    if (width <= 0)
+        return;
+    const auto w = static_cast<std::size_t>(width);
+    switch (format) {
+    case PixelFormat::Bits1:
+        std::memset(dst, 0, (w + 7) / 8);
+        for (int x = 0; x < width; ++x)
+            dst[x >> 3] |= static_cast<std::uint8_t>((indices[x] & 1u) << (7 - (x & 7)));
+        break;
+    case PixelFormat::Bits4:
+        std::memset(dst, 0, (w + 1) / 2);
+        for (int x = 0; x < width; ++x)
+            dst[x >> 1] |= static_cast<std::uint8_t>((indices[x] & 15u) << ((x & 1) ? 0 : 4));
+        break;
+    default:
+        std::memcpy(dst, indices, w);
+        break;
+    }
 }
 
 } // namespace lv

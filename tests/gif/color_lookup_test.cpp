@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,14 @@ public:
         seen.push_back(red);
         color = {};
         return 0;
+    }
+    void IndexRow(const std::uint8_t* row, int width, bool leftward, std::uint8_t* out) override
+    {
+        for (int i = 0; i < width; ++i) {
+            const int x = leftward ? width - 1 - i : i;
+            TPaletteEntry color;
+            out[x] = MatchColor(row[3 * x + 2], row[3 * x + 1], row[3 * x], color);
+        }
     }
     std::vector<int> seen;
 };
@@ -116,6 +125,44 @@ TEST(FastColorLookup, IndexRowGivesThePixelByPixelAnswersInWalkOrder)
                 const int x = leftward ? width - 1 - i : i;
                 const std::uint8_t* p = &row[3 * static_cast<std::size_t>(x)];
                 expected[static_cast<std::size_t>(x)] = byPixel.Index(p[2], p[1], p[0]);
+            }
+            EXPECT_EQ(got, expected);
+        }
+}
+
+// Every kind the reductions use answers a row, taken through the common
+// interface, as it answers its pixels one by one in the walk's order.
+TEST(ColorLookup, EveryKindsIndexRowAgreesWithMatchColorInWalkOrder)
+{
+    const TColorReduction reductions[] = {TColorReduction::BlackWhite, TColorReduction::GrayScale256,
+        TColorReduction::Netscape216, TColorReduction::SystemGray4, TColorReduction::Halftone256};
+    // Odd width, red beside blue, then greys that crowd into few cache keys.
+    std::vector<std::uint8_t> row = {0, 0, 255, 255, 0, 0}; // blue, green, red: red, then blue
+    for (int i = 0; i < 15; ++i) {
+        const auto v = static_cast<std::uint8_t>(60 + (i * 5) % 16);
+        row.insert(row.end(), {v, static_cast<std::uint8_t>(v + i % 3), static_cast<std::uint8_t>(v - i % 2)});
+    }
+    const int width = static_cast<int>(row.size() / 3);
+    for (const TColorReduction reduction : reductions)
+        for (const bool leftward : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "reduction " << static_cast<int>(reduction)
+                                              << (leftward ? ", leftward" : ", rightward"));
+            TPalette palette;
+            switch (reduction) {
+            case TColorReduction::SystemGray4: palette = BuildSystemGray4Palette(); break;
+            case TColorReduction::Halftone256: palette = BuildHalftonePalette(); break;
+            default: break;
+            }
+            const std::unique_ptr<TColorLookup> byRow = CreateColorLookup(reduction, palette);
+            const std::unique_ptr<TColorLookup> byPixel = CreateColorLookup(reduction, palette);
+            std::vector<std::uint8_t> got(static_cast<std::size_t>(width) + 1, 0xEE);
+            byRow->IndexRow(row.data(), width, leftward, got.data());
+            std::vector<std::uint8_t> expected(static_cast<std::size_t>(width) + 1, 0xEE);
+            for (int i = 0; i < width; ++i) {
+                const int x = leftward ? width - 1 - i : i;
+                const std::uint8_t* p = &row[3 * static_cast<std::size_t>(x)];
+                TPaletteEntry color;
+                expected[static_cast<std::size_t>(x)] = byPixel->MatchColor(p[2], p[1], p[0], color);
             }
             EXPECT_EQ(got, expected);
         }

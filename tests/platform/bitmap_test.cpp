@@ -127,6 +127,99 @@ TEST(Bitmap, ThirtyTwoToTwentyFourInPlaceKeepsEveryPixelAndZeroesThePadding)
     }
 }
 
+// Every format a 24-bit picture can be turned into, and back: what each pixel
+// must come back as, worked out here from the picture and the format's rules.
+// The picture is 11 pixels wide (no format fills its last byte or word
+// exactly) and starts with red beside blue.
+TEST(Bitmap, EveryFormatHoldsThePictureAsItsRulesSay)
+{
+    const int w = 11, h = 3;
+    Bitmap picture(w, h, PixelFormat::Bits24);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            std::uint8_t* p = picture.row(y) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(seed >> 8);
+            p[1] = static_cast<std::uint8_t>(seed >> 16);
+            p[2] = static_cast<std::uint8_t>(seed >> 24);
+        }
+    const std::uint8_t red[3] = {0, 0, 255}, blue[3] = {255, 0, 0};
+    std::memcpy(picture.row(0), red, 3);
+    std::memcpy(picture.row(0) + 3, blue, 3);
+
+    // A channel cut to `n` bits and widened again by repeating its bits.
+    auto throughBits = [](std::uint8_t c, int n) {
+        const unsigned top = c >> (8 - n);
+        unsigned out = 0;
+        for (int i = 0; i < 8; ++i)
+            out = (out << 1) | ((top >> (n - 1 - i % n)) & 1u);
+        return static_cast<std::uint8_t>(out);
+    };
+    // The colour table's entry nearest by squared distance, the lowest on a tie.
+    auto nearest = [](const std::vector<RGBQuad>& table, const std::uint8_t* bgr) {
+        std::size_t best = 0;
+        int bestDistance = 1 << 30;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const int db = table[i].blue - bgr[0], dg = table[i].green - bgr[1], dr = table[i].red - bgr[2];
+            if (db * db + dg * dg + dr * dr < bestDistance) {
+                bestDistance = db * db + dg * dg + dr * dr;
+                best = i;
+            }
+        }
+        return best;
+    };
+    struct Case {
+        PixelFormat format;
+        int greenBits; // the channel widths of a true-colour format; 0 for a palette one
+        int redBlueBits;
+    };
+    const Case cases[] = {{PixelFormat::Bits1, 0, 0}, {PixelFormat::Bits4, 0, 0}, {PixelFormat::Bits8, 0, 0},
+        {PixelFormat::Bits15, 5, 5}, {PixelFormat::Bits16, 6, 5}, {PixelFormat::Bits32, 8, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << bitsPerPixel(c.format) << " bits per pixel");
+        Bitmap b = picture;
+        b.setPixelFormat(c.format);
+        ASSERT_EQ(b.pixelFormat(), c.format);
+        const std::vector<RGBQuad> table = b.colorTable();
+        ASSERT_EQ(table.empty(), c.greenBits != 0);
+        const auto n = static_cast<std::size_t>(bitsPerPixel(c.format));
+        const std::size_t usedBits = n * static_cast<std::size_t>(w);
+        std::vector<std::size_t> index(static_cast<std::size_t>(w * h));
+        for (int y = 0; y < h; ++y) {
+            for (std::size_t bit = usedBits; bit < b.stride() * 8; ++bit)
+                ASSERT_EQ((b.row(y)[bit / 8] >> (7 - bit % 8)) & 1, 0) << "padding bit " << bit << " of row " << y;
+            if (!table.empty())
+                for (int x = 0; x < w; ++x) {
+                    std::size_t value = 0;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        const std::size_t bit = static_cast<std::size_t>(x) * n + k;
+                        value = (value << 1) | ((b.row(y)[bit / 8] >> (7 - bit % 8)) & 1u);
+                    }
+                    const std::uint8_t* p = picture.row(y) + 3 * x;
+                    ASSERT_EQ(value, nearest(table, p)) << "index of pixel " << x << "," << y;
+                    index[static_cast<std::size_t>(y * w + x)] = value;
+                }
+        }
+        b.setPixelFormat(PixelFormat::Bits24);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = picture.row(y) + 3 * x;
+                const std::uint8_t* q = b.row(y) + 3 * x;
+                if (table.empty()) {
+                    EXPECT_EQ(q[0], throughBits(p[0], c.redBlueBits)) << "blue of " << x << "," << y;
+                    EXPECT_EQ(q[1], throughBits(p[1], c.greenBits)) << "green of " << x << "," << y;
+                    EXPECT_EQ(q[2], throughBits(p[2], c.redBlueBits)) << "red of " << x << "," << y;
+                } else {
+                    const RGBQuad& e = table[index[static_cast<std::size_t>(y * w + x)]];
+                    EXPECT_EQ(q[0], e.blue) << "blue of " << x << "," << y;
+                    EXPECT_EQ(q[1], e.green) << "green of " << x << "," << y;
+                    EXPECT_EQ(q[2], e.red) << "red of " << x << "," << y;
+                }
+            }
+    }
+}
+
 TEST(Bitmap, LoadsBottomUpBmpImageWithColourTable)
 {
     Bitmap b;
