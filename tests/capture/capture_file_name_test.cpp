@@ -61,7 +61,7 @@ TEST_F(CaptureFileNameTest, TitleIsCutBetweenCharactersUntilTheNameFits)
         SCOPED_TRACE(c.what);
         TCaptureFileNames names(folder, u".jpg"_s, c.title, patternAtNoon(c.pattern), c.limit);
         const QString name = names.next();
-        EXPECT_EQ(name, c.expected);
+        EXPECT_EQ(name.toStdString(), c.expected.toStdString());
         EXPECT_LE(static_cast<std::size_t>(QFile::encodeName(name + u".jpg"_s).size()), c.limit);
     }
 }
@@ -70,8 +70,8 @@ TEST_F(CaptureFileNameTest, SuffixesGrowAndTheTitleShrinksToMakeRoom)
 {
     touch(u"abcdefghij.jpg"_s);
     TCaptureFileNames names(folder, u".jpg"_s, u"abcdefghij"_s, patternAtNoon(u"%titulo"_s), 4 + 10);
-    EXPECT_EQ(names.next(), u"abcdef [2]"_s); // the whole title's name is taken
-    EXPECT_EQ(names.next(), u"ab [2] [3]"_s); // the name before was found taken when created
+    EXPECT_EQ(names.next().toStdString(), "abcdef [2]"); // the whole title's name is taken
+    EXPECT_EQ(names.next().toStdString(), "ab [2] [3]"); // the name before was found taken when created
     EXPECT_THROW(names.next(), NameTooLongError); // " [2] [3] [4]" alone does not fit
 }
 

@@ -444,7 +444,7 @@ TEST_F(CapturePipelineTest, LongTitlesAreCutToTheNameLengthLimit)
         EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
         ASSERT_EQ(writer.paths.size(), c.expected.size());
         for (qsizetype i = 0; i < c.expected.size(); ++i) {
-            EXPECT_EQ(writer.paths[i], folder + c.expected[i] + QStringLiteral(".jpg"));
+            EXPECT_EQ(writer.paths[i].toStdString(), (folder + c.expected[i] + QStringLiteral(".jpg")).toStdString());
             EXPECT_TRUE(QFileInfo(writer.paths[i]).isFile());
             EXPECT_LE(QFile::encodeName(c.expected[i] + QStringLiteral(".jpg")).size(), 255);
         }
@@ -576,7 +576,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
 
             EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
             const QString saved = folder + c.expectedName + extension;
-            EXPECT_EQ(host.lastPath, saved);
+            EXPECT_EQ(host.lastPath.toStdString(), saved.toStdString());
             EXPECT_GT(QFileInfo(saved).size(), 0) << "the picture is in the new file";
             if (!guarded.isEmpty()) {
                 EXPECT_EQ(contents(guarded), QByteArray("other"));
