@@ -109,7 +109,7 @@ void TCapturePipeline::run()
     }
 
     host_.enableLastCapture();
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
     ++state.CaptureCount;
 
     WindowRestorer restorer(host_);
@@ -170,8 +170,8 @@ void TCapturePipeline::run()
 
 QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
 {
-    TSharedState& state = sharedState();
-    const QString extension = extensionFor(format);
+    TSharedState& state = SharedState();
+    const QString extension = ExtensionFor(format);
     if (!state.CapturesFolder.endsWith(QLatin1Char('/')))
         state.CapturesFolder += QLatin1Char('/');
     const QString folder = state.CapturesFolder;
