@@ -48,7 +48,10 @@ public:
     virtual void showSavedDialog() = 0;                       // modal
 };
 
-// The four ways a capture leaves the program. Each raises on failure.
+// The four ways a capture leaves the program. Each raises on failure. A file
+// writer makes a new file at `path` and never replaces or follows what stands
+// there already: it raises FileExistsError when the path is taken, whether by
+// a file, a directory or a link (dangling or not).
 class ICaptureWriter {
 public:
     virtual ~ICaptureWriter() = default;

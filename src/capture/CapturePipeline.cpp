@@ -1,12 +1,16 @@
 #include "capture/CapturePipeline.h"
 
+#include "capture/CaptureFileName.h"
 #include "capture/NamePattern.h"
 #include "capture/SharedState.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace lv {
 
@@ -68,17 +72,30 @@ QRect nonNegative(const QRect& r)
     return {r.topLeft(), QSize(std::max(0, r.width()), std::max(0, r.height()))};
 }
 
-} // namespace
+// The name pattern of one capture, expanded for any title at one moment: the
+// first expansion reads the clock as ExpandNamePattern does, later ones get
+// the same readings again, so that a title cut short changes nothing else.
+class PatternAtOneMoment {
+public:
+    PatternAtOneMoment(QString pattern, int captureCount) : pattern_(std::move(pattern)), count_(captureCount) {}
 
-QString UniqueCaptureName(const QString& folder, QString name, const QString& extension)
-{
-    int n = 1;
-    while (QFileInfo(folder + name + extension).isFile()) {
-        ++n;
-        name += QStringLiteral(" [") + QString::number(n) + QLatin1Char(']');
+    QString operator()(const QString& title)
+    {
+        std::size_t reading = 0;
+        return ExpandNamePattern(pattern_, title, count_, [this, &reading] {
+            if (reading == moments_.size())
+                moments_.push_back(QDateTime::currentDateTime());
+            return moments_[reading++];
+        });
     }
-    return name;
-}
+
+private:
+    QString pattern_;
+    int count_;
+    std::vector<QDateTime> moments_;
+};
+
+} // namespace
 
 void TCapturePipeline::run()
 {
@@ -157,25 +174,45 @@ QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const
     const QString extension = ExtensionFor(format);
     if (!state.CapturesFolder.endsWith(QLatin1Char('/')))
         state.CapturesFolder += QLatin1Char('/');
-    const QString name = UniqueCaptureName(state.CapturesFolder,
-        ExpandNamePattern(host_.namePattern(), windowTitle), extension);
-    const QString path = state.CapturesFolder + name + extension;
+    const QString folder = state.CapturesFolder;
 
+    QString message;
     try {
-        switch (format) {
-        case OutputFormat::Jpg: writer_.writeJpeg(capture, host_.jpegQuality(), path); break;
-        case OutputFormat::Gif: writer_.writeGif(capture, host_.gifPaletteIndex(), path); break;
-        case OutputFormat::Bmp: writer_.writeBmp(capture, path); break;
-        case OutputFormat::Clipboard: break;
+        TCaptureFileNames names(folder, extension, windowTitle,
+            PatternAtOneMoment(host_.namePattern(), state.CaptureCount), fileNameLimit(folder));
+        // Ends, at the latest, when the suffix has grown past the name length limit.
+        for (;;) {
+            const QString path = folder + names.next() + extension;
+            try {
+                write(capture, format, path);
+                return path;
+            } catch (const FileExistsError&) {
+                // Taken after the look, or a link stands there: never write
+                // over it or through it. A directory is no taken name (the
+                // look passed it on purpose), so there the save fails.
+                if (QFileInfo(path).isDir())
+                    throw;
+            }
         }
+    } catch (const NameTooLongError&) {
+        message = QString::fromUtf8(kNameTooLongText);
     } catch (...) {
         // A partly written file stays where it is.
-        host_.showMessage(MessageIcon::Error, QStringLiteral("Error"),
-            QString::fromUtf8(kSaveFailedText) + state.CapturesFolder);
-        failed = true;
-        return {};
+        message = QString::fromUtf8(kSaveFailedText) + folder;
     }
-    return path;
+    host_.showMessage(MessageIcon::Error, QStringLiteral("Error"), message);
+    failed = true;
+    return {};
+}
+
+void TCapturePipeline::write(Bitmap& capture, OutputFormat format, const QString& path)
+{
+    switch (format) {
+    case OutputFormat::Jpg: writer_.writeJpeg(capture, host_.jpegQuality(), path); break;
+    case OutputFormat::Gif: writer_.writeGif(capture, host_.gifPaletteIndex(), path); break;
+    case OutputFormat::Bmp: writer_.writeBmp(capture, path); break;
+    case OutputFormat::Clipboard: break;
+    }
 }
 
 } // namespace lv

@@ -29,14 +29,11 @@ private:
     Bitmap takePixels(CaptureMode mode);
     // Returns the saved path, or an empty text after a failed save.
     QString saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed);
+    void write(Bitmap& capture, OutputFormat format, const QString& path);
 
     ICaptureHost& host_;
     ICaptureWriter& writer_;
     bool waiting_ = false;
 };
-
-// Makes `name` unique in `folder` (which ends with "/"): X, X [2], X [2] [3]...
-// Only existing files count; a directory of that name does not.
-QString UniqueCaptureName(const QString& folder, QString name, const QString& extension);
 
 } // namespace lv

@@ -22,7 +22,7 @@ std::string nativePath(const QString& path)
 
 void TCaptureFileWriter::writeJpeg(const Bitmap& capture, int quality, const QString& path)
 {
-    WriteJpegFile(capture, quality, nativePath(path));
+    WriteJpegFile(capture, quality, nativePath(path), FileCreation::NewOnly);
 }
 
 void TCaptureFileWriter::writeGif(Bitmap& capture, int paletteIndex, const QString& path)
@@ -31,12 +31,12 @@ void TCaptureFileWriter::writeGif(Bitmap& capture, int paletteIndex, const QStri
     if (const auto reduction = GifReductionForPaletteIndex(paletteIndex))
         image.ColorReduction = *reduction;
     image.AssignBitmap(capture);
-    image.WriteToFile(nativePath(path));
+    image.WriteToFile(nativePath(path), FileCreation::NewOnly);
 }
 
 void TCaptureFileWriter::writeBmp(Bitmap& capture, const QString& path)
 {
-    WriteBmpFile(capture, nativePath(path));
+    WriteBmpFile(capture, nativePath(path), FileCreation::NewOnly);
 }
 
 void TCaptureFileWriter::copyToClipboard(const Bitmap& capture)

@@ -20,6 +20,10 @@ QString ExpandNamePattern(const QString& pattern, const QString& windowTitle, in
     name.replace(QLatin1String("%n"), QString::number(captureCount));
     for (const QChar c : {u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
         name.replace(c, QLatin1Char(' '));
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
     return name;
 }
 

@@ -8,8 +8,10 @@ namespace lv {
 
 // Tokens: %d day, %m month, %a year, %h hour, %s second, %titulo the window
 // title, %n the capture number; then every character a file name cannot hold
-// on the desktops we save for (/ \ : * ? " < > |) becomes a blank. The
-// replacements run one after another in that order, so a "%n" in a title
+// on the desktops we save for (/ \ : * ? " < > |) becomes a blank, and so does
+// every control character (NUL, newline, ESC... U+0000-U+001F, U+007F-U+009F):
+// a NUL would end the name early for the system, and the others would reach
+// the terminals and file lists that show the name. The replacements run one after another in that order, so a "%n" in a title
 // becomes the number while a "%d" in a title stays. Reads the clock anew for
 // each date or time field and SharedState().CaptureCount.
 QString ExpandNamePattern(const QString& pattern, const QString& windowTitle);

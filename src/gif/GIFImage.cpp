@@ -106,9 +106,9 @@ void TGIFImage::SaveToStream(lv::Stream& stream)
     Progress(this, TProgressStage::Ending, 100, true, "Saving...");
 }
 
-void TGIFImage::WriteToFile(const std::string& path)
+void TGIFImage::WriteToFile(const std::string& path, lv::FileCreation creation)
 {
-    lv::FileStream file(path); // closed on every path; what was written stays
+    lv::FileStream file(path, creation); // closed on every path; what was written stays
     lv::BufferedOutput out(file); // hands what it holds to the file even when saving fails
     SaveToStream(out);
     out.flush();

@@ -8,6 +8,7 @@
 #include "gif/GIFObservers.h"
 #include "gif/GIFSubImage.h"
 #include "gif/GIFTypes.h"
+#include "platform/Stream.h"
 
 #include <cstddef>
 #include <functional>
@@ -56,8 +57,9 @@ public:
 
     // Writes the document as a GIF stream; "Unsupported GIF version" when it has no frame.
     void SaveToStream(lv::Stream& stream);
-    // Creates (or replaces) the file and writes the document into it.
-    void WriteToFile(const std::string& path);
+    // Creates the file as `creation` says (by default it replaces what is
+    // there) and writes the document into it.
+    void WriteToFile(const std::string& path, lv::FileCreation creation = lv::FileCreation::ReplaceExisting);
 
     TGIFHeader& Header() { return header_; }
     const TGIFHeader& Header() const { return header_; }

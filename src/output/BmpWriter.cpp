@@ -169,9 +169,9 @@ void WriteBmpStream(const Bitmap& bitmap, Stream& stream)
     stream.writeBuffer(dib.pixels.get(), dib.imageSize);
 }
 
-void WriteBmpFile(const Bitmap& bitmap, const std::string& path)
+void WriteBmpFile(const Bitmap& bitmap, const std::string& path, FileCreation creation)
 {
-    FileStream file(path); // created first: an empty capture leaves an empty file
+    FileStream file(path, creation); // created first: an empty capture leaves an empty file
     WriteBmpStream(bitmap, file);
 }
 

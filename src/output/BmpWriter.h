@@ -9,12 +9,13 @@
 
 namespace lv {
 
-// Creates (or truncates) the file at `path` and writes the bitmap into it.
-// An empty bitmap leaves the file empty, 0 bytes long. A file that cannot be
+// Creates the file at `path` as `creation` says (by default it replaces what
+// is there) and writes the bitmap into it. An empty bitmap leaves the file empty, 0 bytes long. A file that cannot be
 // created raises StreamError before anything is written; a short write
 // raises StreamError("Stream write error") and leaves what was written so
 // far in the file. The bitmap is not changed.
-void WriteBmpFile(const Bitmap& bitmap, const std::string& path);
+void WriteBmpFile(const Bitmap& bitmap, const std::string& path,
+    FileCreation creation = FileCreation::ReplaceExisting);
 
 // The same file image written to any stream: nothing for an empty bitmap,
 // otherwise file header, information header, colour table and pixel array,

@@ -240,9 +240,9 @@ void CompressJpeg(const Bitmap& bitmap, int quality, Stream& out)
         throw JpegError(code);
 }
 
-void WriteJpegFile(const Bitmap& bitmap, int quality, const std::string& path)
+void WriteJpegFile(const Bitmap& bitmap, int quality, const std::string& path, FileCreation creation)
 {
-    FileStream file(path); // exists, empty, while the compression runs
+    FileStream file(path, creation); // exists, empty, while the compression runs
     MemoryStream compressed;
     try {
         CompressJpeg(bitmap, quality, compressed);

@@ -21,14 +21,16 @@ private:
     int code_;
 };
 
-// Creates (or truncates) the file at `path`, compresses the bitmap at
+// Creates the file at `path` as `creation` says (by default it replaces what
+// is there), compresses the bitmap at
 // `quality` (1..100, handed to libjpeg unchanged) and writes the whole JPEG
 // stream into the file with one write. An empty bitmap leaves an empty file
 // and is no error. A file that cannot be created raises StreamError before
 // compression; a compression failure raises JpegError and leaves the file
 // empty; a short write of the result raises StreamError("Stream write error").
 // The bitmap is not changed.
-void WriteJpegFile(const Bitmap& bitmap, int quality, const std::string& path);
+void WriteJpegFile(const Bitmap& bitmap, int quality, const std::string& path,
+    FileCreation creation = FileCreation::ReplaceExisting);
 
 // Compresses the bitmap and appends the JPEG stream to `out` in 4096-byte
 // steps (the last one shorter). An append that `out` accepts only in part

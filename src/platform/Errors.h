@@ -44,6 +44,13 @@ public:
     using Error::Error;
 };
 
+// A file that was to be made new already has something in its place: a file,
+// a directory or a link, dangling or not. Nothing was opened or changed.
+class FileExistsError : public StreamError {
+public:
+    using StreamError::StreamError;
+};
+
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kInvalidStreamOperation = "Invalid stream operation";

@@ -29,11 +29,20 @@ std::int64_t Stream::size()
     return end;
 }
 
-FileStream::FileStream(const std::string& path) : path_(path)
+FileStream::FileStream(const std::string& path, FileCreation creation) : path_(path)
 {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        throw StreamError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+    // O_EXCL makes the check and the creation one step, so nothing that
+    // appears at the path meanwhile is replaced; with O_CREAT it refuses a
+    // link at the path, dangling or not, and O_NOFOLLOW says so once more.
+    const int how = creation == FileCreation::NewOnly ? O_CREAT | O_EXCL | O_NOFOLLOW : O_CREAT | O_TRUNC;
+    fd_ = ::open(path.c_str(), O_RDWR | how | O_CLOEXEC, 0644);
+    if (fd_ >= 0)
+        return;
+    const int error = errno;
+    const std::string text = "Cannot create file \"" + path + "\". " + std::strerror(error);
+    if (creation == FileCreation::NewOnly && error == EEXIST)
+        throw FileExistsError(text);
+    throw StreamError(text);
 }
 
 FileStream::~FileStream()

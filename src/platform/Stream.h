@@ -32,11 +32,19 @@ public:
     std::int64_t size();
 };
 
-// A file opened for writing (created, or truncated when it exists) and reading.
-// The descriptor is closed by the destructor on every path.
+// How a file stream comes to its file.
+enum class FileCreation {
+    ReplaceExisting, // created, or truncated when it exists (through a link too)
+    NewOnly,         // created; whatever stands at the path, even a dangling link, is left alone
+};
+
+// A file opened for writing and reading, made as `creation` says. The
+// descriptor is closed by the destructor on every path.
 class FileStream final : public Stream {
 public:
-    explicit FileStream(const std::string& path); // raises StreamError when the file cannot be created
+    // Raises StreamError when the file cannot be made, FileExistsError when
+    // NewOnly finds the path taken.
+    explicit FileStream(const std::string& path, FileCreation creation = FileCreation::ReplaceExisting);
     ~FileStream() override;
     std::size_t write(const void* data, std::size_t count) override;
     std::size_t read(void* data, std::size_t count) override;

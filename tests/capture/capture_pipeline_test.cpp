@@ -1,8 +1,11 @@
 // The capture request with a fake window, desktop and writers: the order of
 // its steps, the names it picks and every way it ends.
+#include "capture/CaptureFileName.h"
 #include "capture/CapturePipeline.h"
+#include "capture/CaptureWriter.h"
 #include "capture/SharedState.h"
 #include "platform/Errors.h"
+#include "platform/Stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +108,8 @@ public:
     void showSavedDialog() override { log << QStringLiteral("dialog"); }
 };
 
-// Writes an empty file where a real writer would write the picture, or fails.
+// Makes an empty file, new as the real writers make theirs, where they would
+// write the picture; or fails after that.
 class FakeWriter : public ICaptureWriter {
 public:
     bool fail = false;
@@ -137,9 +141,7 @@ private:
     {
         paths << path;
         lastSize = QSize(b.width(), b.height());
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            throw StreamError("Cannot create file");
+        FileStream file(QFile::encodeName(path).toStdString(), FileCreation::NewOnly);
         if (fail)
             throw StreamError(kStreamWriteError);
     }
@@ -155,6 +157,14 @@ protected:
         SharedState().CapturesFolder = folder;
     }
 
+    // A new captures folder, not made yet, for one case of a table.
+    void freshFolder()
+    {
+        folder = dir.path() + QStringLiteral("/capturas-%1/").arg(++folders);
+        SharedState() = TSharedState{};
+        SharedState().CapturesFolder = folder;
+    }
+
     QStringList names() const
     {
         QStringList out;
@@ -165,6 +175,7 @@ protected:
 
     QTemporaryDir dir;
     QString folder;
+    int folders = 0;
     FakeHost host;
     FakeWriter writer;
     TCapturePipeline pipeline{host, writer};
@@ -399,6 +410,180 @@ TEST_F(CapturePipelineTest, HoleWithNoWidthGivesAnEmptyCapture)
     ASSERT_EQ(host.grabs.size(), 1);
     EXPECT_EQ(host.grabs[0].width(), 0);
     EXPECT_EQ(writer.lastSize, QSize(0, 250));
+}
+
+// 99 UTF-16 units of CJK text are 297 bytes, past the 255 a name may have:
+// the title gives way, a whole character at a time, to the suffix as well.
+TEST_F(CapturePipelineTest, LongTitlesAreCutToTheNameLengthLimit)
+{
+    const QString camera = QString::fromUtf8("\xF0\x9F\x93\xB7"); // 4 bytes, two UTF-16 units
+    struct Case {
+        const char* what;
+        QString pattern;
+        QString title;
+        QStringList expected; // without ".jpg"
+    };
+    const Case cases[] = {
+        {"CJK", QStringLiteral("%titulo"), QString(99, QChar(0x6F22)),
+            {QString(83, QChar(0x6F22)), QString(82, QChar(0x6F22)) + QStringLiteral(" [2]"),
+                QString(81, QChar(0x6F22)) + QStringLiteral(" [2] [3]")}},
+        {"surrogate pairs, twice", QStringLiteral("%titulo %titulo"), camera.repeated(49) + QLatin1Char('x'),
+            {camera.repeated(31) + QLatin1Char(' ') + camera.repeated(31),
+                camera.repeated(30) + QLatin1Char(' ') + camera.repeated(30) + QStringLiteral(" [2]"),
+                camera.repeated(30) + QLatin1Char(' ') + camera.repeated(30) + QStringLiteral(" [2] [3]")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        writer.paths.clear();
+        host.messages.clear();
+        host.pattern = c.pattern;
+        host.foregroundTitle = c.title;
+        for (qsizetype i = 0; i < c.expected.size(); ++i)
+            pipeline.run();
+        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
+        ASSERT_EQ(writer.paths.size(), c.expected.size());
+        for (qsizetype i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(writer.paths[i].toStdString(), (folder + c.expected[i] + QStringLiteral(".jpg")).toStdString());
+            EXPECT_TRUE(QFileInfo(writer.paths[i]).isFile());
+            EXPECT_LE(QFile::encodeName(c.expected[i] + QStringLiteral(".jpg")).size(), 255);
+        }
+    }
+}
+
+TEST_F(CapturePipelineTest, PatternTooLongEvenWithoutTheTitleSaysSo)
+{
+    const QString patterns[] = {
+        QString(300, QLatin1Char('a')),
+        QStringLiteral("%titulo") + QString(252, QLatin1Char('a')), // 256 bytes with ".jpg" and no title
+    };
+    for (const QString& pattern : patterns) {
+        freshFolder();
+        host.messages.clear();
+        host.log.clear();
+        host.lastPath = QStringLiteral("previous.jpg");
+        host.pattern = pattern;
+        pipeline.run();
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(host.messages[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kNameTooLongText));
+        EXPECT_TRUE(writer.paths.isEmpty());
+        EXPECT_EQ(host.lastPath, QStringLiteral("previous.jpg"));
+        EXPECT_TRUE(host.log.contains(QStringLiteral("sound")));
+        EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
+    }
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// The real writers, with another program that saves a file under the
+// capture's name between the pipeline's look and the write.
+class RacingWriter : public ICaptureWriter {
+public:
+    bool race = false; // once
+    QStringList paths;
+
+    void writeJpeg(const Bitmap& b, int quality, const QString& path) override
+    {
+        before(path);
+        real_.writeJpeg(b, quality, path);
+    }
+    void writeGif(Bitmap& b, int paletteIndex, const QString& path) override
+    {
+        before(path);
+        real_.writeGif(b, paletteIndex, path);
+    }
+    void writeBmp(Bitmap& b, const QString& path) override
+    {
+        before(path);
+        real_.writeBmp(b, path);
+    }
+    void copyToClipboard(const Bitmap&) override {}
+
+private:
+    void before(const QString& path)
+    {
+        paths << path;
+        if (!race)
+            return;
+        race = false;
+        writeFile(path, "other");
+    }
+
+    TCaptureFileWriter real_;
+};
+
+// A capture never writes over a file nor through a link, whatever its name
+// says and whatever comes to the folder meanwhile: it takes the next name.
+TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
+{
+    enum class Hostile { NulInTitle, FileAppearsMeanwhile, DanglingLink };
+    struct Case {
+        const char* what;
+        Hostile hostile;
+        QString expectedName; // without the extension
+    };
+    const Case cases[] = {
+        // Ended at the NUL, the name would be notes.txt, a file of the user's.
+        {"NUL in the title", Hostile::NulInTitle, QStringLiteral("notes.txt zzz")},
+        {"a file appears after the look", Hostile::FileAppearsMeanwhile, QStringLiteral("X [2]")},
+        {"a link to nowhere has the name", Hostile::DanglingLink, QStringLiteral("X [2]")},
+    };
+    const OutputFormat formats[] = {OutputFormat::Jpg, OutputFormat::Gif, OutputFormat::Bmp};
+    host.hole = QRect(0, 0, 5, 3);
+    for (const Case& c : cases) {
+        for (const OutputFormat format : formats) {
+            const QString extension = ExtensionFor(format);
+            SCOPED_TRACE(std::string(c.what) + " " + extension.toStdString());
+            freshFolder();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            host.messages.clear();
+            host.format = format;
+            host.pattern = QStringLiteral("X");
+            RacingWriter racing;
+            TCapturePipeline real(host, racing);
+            QString guarded; // another program's file, which must keep its "other"
+            const QString elsewhere = dir.path() + QStringLiteral("/elsewhere") + extension;
+            switch (c.hostile) {
+            case Hostile::NulInTitle:
+                host.pattern = QStringLiteral("%titulo");
+                host.foregroundTitle = QString::fromUtf8("notes.txt\0zzz", 13);
+                guarded = folder + QStringLiteral("notes.txt");
+                writeFile(guarded, "other");
+                break;
+            case Hostile::FileAppearsMeanwhile:
+                racing.race = true;
+                guarded = folder + QStringLiteral("X") + extension;
+                break;
+            case Hostile::DanglingLink:
+                ASSERT_TRUE(QFile::link(elsewhere, folder + QStringLiteral("X") + extension));
+                break;
+            }
+
+            real.run();
+
+            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
+            const QString saved = folder + c.expectedName + extension;
+            EXPECT_EQ(host.lastPath.toStdString(), saved.toStdString());
+            EXPECT_GT(QFileInfo(saved).size(), 0) << "the picture is in the new file";
+            if (!guarded.isEmpty()) {
+                EXPECT_EQ(contents(guarded), QByteArray("other"));
+            }
+            EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "written through the link";
+        }
+    }
 }
 
 } // namespace

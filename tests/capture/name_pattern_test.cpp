@@ -52,3 +52,24 @@ TEST(NamePattern, UsesTheRunsCaptureCount)
     EXPECT_EQ(ExpandNamePattern("%n", ""), "3");
     SharedState().CaptureCount = 0;
 }
+
+// A control character in a name would end it early (NUL) or reach the
+// terminals and file lists that show it (newline, ESC...): each one becomes a
+// blank, from the title and from the pattern alike.
+TEST(NamePattern, ControlCharactersBecomeBlanks)
+{
+    using namespace Qt::StringLiterals;
+    struct Case { QString pattern; QString title; QString expected; };
+    const Case cases[] = {
+        {u"%titulo"_s, QString::fromUtf8("notes.txt\0zzz", 13), u"notes.txt zzz"_s},
+        {u"%titulo"_s, u"a\nb\rc\td"_s, u"a b c d"_s},
+        {u"%titulo"_s, u"\x1b[2J\x1b]0;x\x07"_s, u" [2J ]0;x "_s},
+        {u"%titulo"_s, u"\x01\x1f\x7f|\u0085\u009b"_s, u"      "_s}, // C0, DEL, C1 (NEL, CSI)
+        {u"a\x1b%n\n"_s, u""_s, u"a 7 "_s},
+        {u"%titulo"_s, u"Año ñandú 漢字 📷"_s, u"Año ñandú 漢字 📷"_s}, // printable text stays
+    };
+    for (const auto& c : cases) {
+        const QString got = ExpandNamePattern(c.pattern, c.title, 7, [] { return at(2007, 7, 3, 14, 37, 5); });
+        EXPECT_EQ(got, c.expected) << c.title.toStdString();
+    }
+}

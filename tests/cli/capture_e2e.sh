@@ -84,6 +84,18 @@ size=$(identify -format %wx%h "$out" 2>/dev/null)
 [ "$size" = "$frame" ] || fail "window: size $size, frame $frame"
 [ "$frame" != 123x77 ] || fail "window: openbox gave xlogo no frame"
 
+# --- a hostile title: _NET_WM_NAME typed STRING, with ESC and a newline in it ---
+logo_id=$(xwininfo -name xlogo | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+xprop -id "$logo_id" -f _NET_WM_NAME 8s -set _NET_WM_NAME "$(printf 'ab\033[31mc\nd')"
+out=$(capture --mode window --format bmp --pattern "%titulo") || fail "hostile title: exit $?"
+[ "$out" = "$work/out/ab [31mc d.bmp" ] && [ -f "$out" ] ||
+    fail "hostile title: printed $(printf %s "$out" | od -An -c | tr -s ' ')"
+# A folder's control characters are not the terminal's business either.
+esc_folder="$work/out$(printf '\033')[31m"
+out=$("$cli" capture --folder "$esc_folder" --mode rect --rect $RX,$RY,$RW,$RH --pattern esc) || fail "esc folder: exit $?"
+[ "$out" = "$work/out?[31m/esc.jpg" ] && [ -f "$esc_folder/esc.jpg" ] ||
+    fail "esc folder: printed $(printf %s "$out" | od -An -c | tr -s ' ')"
+
 # --- the clipboard: readable while the command waits, ends when taken over ---
 capture --mode rect --rect $RX,$RY,$RW,$RH --format clipboard 2>"$work/clip.err" >"$work/clip.out" &
 clip_pid=$!; pids+=($clip_pid)

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace lv;
 
@@ -61,6 +64,45 @@ TEST(Stream, FileStreamTruncatesAndReadsBack)
     }
     std::filesystem::remove(path);
     EXPECT_THROW(FileStream("/nonexistent-dir/x.bin"), StreamError);
+}
+
+// A new-only file stream leaves alone whatever stands at its path: a file, a
+// directory, a link to a file, a link to nowhere. Nothing is opened, created
+// or truncated, and the caller can tell "taken" from other failures.
+TEST(Stream, NewOnlyFileStreamNeverTakesAnExistingPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lv_new_only_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    auto writeText = [](const fs::path& p, const char* text) {
+        FileStream f(p.string());
+        f.writeBuffer(text, std::strlen(text));
+    };
+    writeText(dir / "file", "keep");
+    fs::create_symlink(dir / "file", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+
+    for (const char* name : {"file", "folder", "link", "dangling"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(FileStream((dir / name).string(), FileCreation::NewOnly), FileExistsError);
+    }
+    EXPECT_EQ(fs::file_size(dir / "file"), 4u);
+    EXPECT_FALSE(fs::exists(dir / "nowhere")) << "created through the dangling link";
+    // A missing folder is a failure of its own kind.
+    try {
+        FileStream((dir / "missing" / "x").string(), FileCreation::NewOnly);
+        ADD_FAILURE() << "no error";
+    } catch (const FileExistsError&) {
+        ADD_FAILURE() << "a missing folder is no taken name";
+    } catch (const StreamError&) {
+    }
+    {
+        FileStream made((dir / "new").string(), FileCreation::NewOnly);
+        made.writeBuffer("ab", 2);
+        EXPECT_EQ(made.size(), 2);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Stream, MemoryStreamGrowsAndSeeks)

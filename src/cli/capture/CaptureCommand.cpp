@@ -6,6 +6,7 @@
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
 
 #include <QClipboard>
@@ -84,7 +85,8 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
         return 1;
     if (options.format == OutputFormat::Clipboard)
         return keepClipboard(app);
-    std::printf("%s\n", host.savedPath().toLocal8Bit().constData());
+    // File names hold no control characters, but the folder may.
+    std::printf("%s\n", TerminalSafe(host.savedPath().toLocal8Bit().toStdString()).c_str());
     return 0;
 }
 

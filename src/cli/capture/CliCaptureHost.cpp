@@ -1,8 +1,12 @@
 #include "cli/capture/CliCaptureHost.h"
 
+#include "cli/TerminalText.h"
 #include "platform/x11/ScreenGrab.h"
 
+#include <QStringList>
+
 #include <cstdio>
+#include <string>
 
 namespace lv::cli {
 
@@ -34,9 +38,16 @@ void CliCaptureHost::showMessage(MessageIcon icon, const QString&, const QString
     if (icon != MessageIcon::Error)
         return;
     failed_ = true;
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fprintf(stderr, "lentevisor-cli: %s\n", line.toLocal8Bit().constData());
+    // The message's own line breaks are "\r\n"; every other control
+    // character (a folder's, say) is shown as "?".
+    const QStringList parts = text.split(QStringLiteral("\r\n"));
+    std::string lines;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            lines += '\n';
+        lines += TerminalSafe(parts[i].toLocal8Bit().toStdString());
+    }
+    std::fprintf(stderr, "lentevisor-cli: %s\n", lines.c_str());
 }
 
 } // namespace lv::cli

@@ -139,22 +139,29 @@ xcb_window_t topLevelUnderPointer(const xcb::Context& x)
     return reply ? reply->child : xcb_window_t{XCB_WINDOW_NONE};
 }
 
+// A text property as the title it holds, up to its first NUL: a title is one
+// string, and some programs store a terminating zero or more behind it. Either
+// type is taken for either property: STRING is Latin-1, and programs put
+// UTF8_STRING into WM_NAME as well as STRING into _NET_WM_NAME.
+QString titleText(xcb_connection_t* conn, const Atoms& a, xcb_window_t window, xcb_atom_t name)
+{
+    // Asked for any type: a request for one type gets no bytes from a property of another.
+    const auto reply = property(conn, window, name, XCB_GET_PROPERTY_TYPE_ANY);
+    if (!reply || reply->format != 8)
+        return {};
+    const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    QString title = reply->type == a.utf8String ? QString::fromUtf8(text, length) : QString::fromLatin1(text, length);
+    if (const qsizetype end = title.indexOf(QChar(0)); end >= 0)
+        title.truncate(end);
+    return title;
+}
+
 QString titleOf(const xcb::Context& x, const Atoms& a, xcb_window_t window)
 {
-    QString title;
-    if (auto reply = property(x.conn, window, a.wmName, a.utf8String); reply && reply->format == 8) {
-        title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
-            xcb_get_property_value_length(reply.get()));
-    } else if (auto legacy = property(x.conn, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-               legacy && legacy->format == 8) {
-        const auto* text = static_cast<const char*>(xcb_get_property_value(legacy.get()));
-        const int length = xcb_get_property_value_length(legacy.get());
-        // STRING is Latin-1; UTF8_STRING is sometimes put into WM_NAME too.
-        title = legacy->type == a.utf8String ? QString::fromUtf8(text, length) : QString::fromLatin1(text, length);
-    }
-    // Some programs store a terminating zero.
-    while (title.endsWith(QChar(0)))
-        title.chop(1);
+    QString title = titleText(x.conn, a, window, a.wmName);
+    if (title.isEmpty())
+        title = titleText(x.conn, a, window, XCB_ATOM_WM_NAME);
     if (title.size() > kMaxTitleLength) {
         int keep = kMaxTitleLength;
         if (title.at(keep - 1).isHighSurrogate())

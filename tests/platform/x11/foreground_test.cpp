@@ -3,9 +3,18 @@
 #include "TestSupport.h"
 #include "platform/x11/ScreenGrab.h"
 
+#include <QGuiApplication>
 #include <QRasterWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -83,6 +92,70 @@ TEST(ForegroundWindow, LegacyWmNameWhenThereIsNoNetWmName)
                   QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("WM_NAME"), QStringLiteral("Nombre antiguo")}).exitCode,
         0);
     EXPECT_EQ(lv::WindowTitle(window.winId()), QStringLiteral("Nombre antiguo"));
+}
+
+xcb_atom_t atom(xcb_connection_t* conn, std::string_view name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        conn, xcb_intern_atom(conn, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
+// A text property as a program may set it: given type, given bytes (NULs
+// included), or no property at all.
+struct TextProperty {
+    const char* type = nullptr; // nullptr: removed
+    std::string_view bytes;
+};
+
+void setTextProperty(unsigned long window, const char* name, const TextProperty& value)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11 != nullptr && x11->connection() != nullptr);
+    xcb_connection_t* conn = x11->connection();
+    const auto w = static_cast<xcb_window_t>(window);
+    if (value.type == nullptr)
+        xcb_delete_property(conn, w, atom(conn, name));
+    else
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, w, atom(conn, name), atom(conn, value.type), 8,
+            static_cast<std::uint32_t>(value.bytes.size()), value.bytes.data());
+    xcb_flush(conn);
+}
+
+// Programs set _NET_WM_NAME and WM_NAME with either text type, and some put a
+// NUL (and more) into them; the title is what comes before the first NUL.
+TEST(ForegroundWindow, TitleTakesEitherTextTypeEndsAtNulAndFallsBackToWmName)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* what;
+        TextProperty netWmName;
+        TextProperty wmName;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"_NET_WM_NAME as Latin-1 STRING", {"STRING", "Ma\xF1" "ana"sv}, {"STRING", "viejo"sv},
+            QString::fromUtf8("Mañana")},
+        {"empty _NET_WM_NAME", {"UTF8_STRING", ""sv}, {"STRING", "Nombre antiguo"sv}, QStringLiteral("Nombre antiguo")},
+        {"no _NET_WM_NAME, UTF-8 WM_NAME", {}, {"UTF8_STRING", "a\xC3\xB1o"sv}, QString::fromUtf8("año")},
+        {"NUL inside _NET_WM_NAME", {"UTF8_STRING", "notes.txt\0zzz"sv}, {"STRING", "viejo"sv},
+            QStringLiteral("notes.txt")},
+        {"NUL inside WM_NAME", {}, {"STRING", "notes.txt\0\0zzz"sv}, QStringLiteral("notes.txt")},
+        {"_NET_WM_NAME that starts with NUL", {"UTF8_STRING", "\0zzz"sv}, {"STRING", "viejo"sv},
+            QStringLiteral("viejo")},
+    };
+    TitledWindow window(QStringLiteral("Inicial"));
+    ASSERT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Inicial"); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setTextProperty(window.winId(), "_NET_WM_NAME", c.netWmName);
+        setTextProperty(window.winId(), "WM_NAME", c.wmName);
+        EXPECT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
+            << "got \"" << lv::WindowTitle(window.winId()).toStdString() << "\" (" << lv::WindowTitle(window.winId()).size()
+            << " units)";
+    }
 }
 
 // What "follow a window" relies on: mapped or not, there or gone.
