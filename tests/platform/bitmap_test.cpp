@@ -177,13 +177,13 @@ TEST(Bitmap, EveryFormatHoldsThePictureAsItsRulesSay)
     const Case cases[] = {{PixelFormat::Bits1, 0, 0}, {PixelFormat::Bits4, 0, 0}, {PixelFormat::Bits8, 0, 0},
         {PixelFormat::Bits15, 5, 5}, {PixelFormat::Bits16, 6, 5}, {PixelFormat::Bits32, 8, 8}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << bitsPerPixel(c.format) << " bits per pixel");
+        SCOPED_TRACE(testing::Message() << BitsPerPixel(c.format) << " bits per pixel");
         Bitmap b = picture;
         b.setPixelFormat(c.format);
         ASSERT_EQ(b.pixelFormat(), c.format);
         const std::vector<RGBQuad> table = b.colorTable();
         ASSERT_EQ(table.empty(), c.greenBits != 0);
-        const auto n = static_cast<std::size_t>(bitsPerPixel(c.format));
+        const auto n = static_cast<std::size_t>(BitsPerPixel(c.format));
         const std::size_t usedBits = n * static_cast<std::size_t>(w);
         std::vector<std::size_t> index(static_cast<std::size_t>(w * h));
         for (int y = 0; y < h; ++y) {
