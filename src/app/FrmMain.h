@@ -55,6 +55,9 @@ public:
     void reapplyCaptureMode();
     bool grabHotKey();
 
+    // The caption bar and border the window draws for itself.
+    const TWindowFrame& windowFrame() const { return frame_; }
+
     // The toolbar strip and its controls.
     QWidget* Panel1 = nullptr;
     TMoveStrip* ImgSoloParaMoverVentana = nullptr;
