@@ -1,5 +1,7 @@
 #include "app/FormTam.h"
 
+#include "dialogs/DialogLook.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +38,8 @@ TFormTam::TFormTam(QWidget* parent)
 {
     setObjectName(QStringLiteral("FormTam"));
     setWindowTitle(QStringLiteral("Tamaño"));
+    // The face font of the other dialogs: the fixed layout below is made for it.
+    setFont(DialogFont());
     setFixedSize(170, 137);
 
     auto* panel = new QFrame(this);

@@ -57,6 +57,9 @@ public:
     // Grabs the hot key again, or `key` in its place.
     bool grabHotKey(std::optional<QKeyCombination> key = std::nullopt);
 
+    // The caption bar and border the window draws for itself.
+    const TWindowFrame& windowFrame() const { return frame_; }
+
     // The toolbar strip and its controls.
     QWidget* Panel1 = nullptr;
     TMoveStrip* ImgSoloParaMoverVentana = nullptr;

@@ -1,5 +1,6 @@
 #include "app/WindowFrame.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,23 @@
 #include <algorithm>
 
 namespace lv {
+
+QString ElideCaption(const QString& title, const QFontMetrics& metrics, int width)
+{
+    width = std::max(0, width);
+    if (metrics.horizontalAdvance(title) <= width)
+        return title;
+    // The note runs from the last " (" to a ")" that ends the title.
+    const qsizetype noteStart = title.endsWith(QLatin1Char(')')) ? title.lastIndexOf(QStringLiteral(" (")) : -1;
+    if (noteStart < 0)
+        return metrics.elidedText(title, Qt::ElideRight, width);
+    const QString spacedNote = title.mid(noteStart);
+    const int headRoom = width - metrics.horizontalAdvance(spacedNote);
+    const QString head = headRoom > 0 ? metrics.elidedText(title.left(noteStart), Qt::ElideRight, headRoom) : QString();
+    if (head.isEmpty())
+        return metrics.elidedText(spacedNote.mid(1), Qt::ElideRight, width);
+    return head + spacedNote;
+}
 
 TWindowFrame::TWindowFrame(QWidget& window) : window_(window)
 {
@@ -20,6 +38,23 @@ TWindowFrame::TWindowFrame(QWidget& window) : window_(window)
 QRect TWindowFrame::closeBoxRect() const
 {
     return {window_.width() - kBorderWidth - 20, 5, 18, 14};
+}
+
+QRect TWindowFrame::captionTextRect() const
+{
+    return {8, kBorderWidth, closeBoxRect().left() - 12, kCaptionBarHeight - kBorderWidth};
+}
+
+QFont TWindowFrame::captionFont() const
+{
+    QFont font = window_.font();
+    font.setBold(true);
+    return font;
+}
+
+QString TWindowFrame::captionText() const
+{
+    return ElideCaption(window_.windowTitle(), QFontMetrics(captionFont()), captionTextRect().width());
 }
 
 Qt::Edges TWindowFrame::edgesAt(const QPoint& pos) const
@@ -180,13 +215,9 @@ void TWindowFrame::paint(const QRect& hole)
     p.drawLine(1, 1, width - 2, 1);
 
     // Caption text.
-    QFont f = window_.font();
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(captionFont());
     p.setPen(Qt::white);
-    const QRect textRect(8, kBorderWidth, closeBoxRect().left() - 12, kCaptionBarHeight - kBorderWidth);
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-        QFontMetrics(f).elidedText(window_.windowTitle(), Qt::ElideRight, std::max(0, textRect.width())));
+    p.drawText(captionTextRect(), Qt::AlignVCenter | Qt::AlignLeft, captionText());
 
     // Close box.
     const QRect box = closeBoxRect();

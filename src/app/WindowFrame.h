@@ -5,16 +5,25 @@
 // hover and press feedback on the close box, resize cursors at the border,
 // and moving or resizing the window: by the window manager when there is one,
 // by following the mouse itself otherwise.
+#include <QFont>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <optional>
 
 class QEvent;
+class QFontMetrics;
 class QMouseEvent;
 class QWidget;
 
 namespace lv {
+
+// A window title as a caption of `width` pixels shows it. A trailing note in
+// parentheses, such as the viewfinder's size, is what the title is there for:
+// it stays whole and the text before it is shortened, down to nothing; only a
+// note that does not fit by itself is cut, at its right.
+QString ElideCaption(const QString& title, const QFontMetrics& metrics, int width);
 
 class TWindowFrame {
 public:
@@ -25,6 +34,10 @@ public:
 
     // Parts of the frame, in window coordinates.
     QRect closeBoxRect() const;
+    QRect captionTextRect() const;
+    // The caption's font and the window title as the caption bar shows it.
+    QFont captionFont() const;
+    QString captionText() const;
     Qt::Edges edgesAt(const QPoint& pos) const;
 
     // The window's events, forwarded as they come.

@@ -1,5 +1,6 @@
 // Lentevisor: a viewfinder for screen captures.
 #include "app/AppWindows.h"
+#include "dialogs/DialogConventions.h"
 #include "platform/x11/TerminationRequests.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
     QApplication::setStyle(new TooltipDelayStyle);
+    // Before the first window: the main window's making may show a message box.
+    lv::ApplyDialogConventions(app);
 
     lv::TAppWindows windows;
     // Ended from outside (logout, kill, Ctrl+C): close as if the user had, so

@@ -15,6 +15,9 @@ bool TPBFolderDialog::Execute(QWidget* owner)
     browser.setFileMode(QFileDialog::Directory);
     browser.setOption(QFileDialog::ShowDirsOnly, true);
     browser.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own browser speaks Spanish with the program; the desktop's would
+    // speak the desktop's language.
+    browser.setOption(QFileDialog::DontUseNativeDialog, true);
     if (browser.exec() != QDialog::Accepted)
         return false;
     const QList<QUrl> urls = browser.selectedUrls();

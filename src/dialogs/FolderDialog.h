@@ -1,6 +1,6 @@
 #pragma once
-// The folder browser of the options dialog: the desktop's folder chooser,
-// with a button for a new folder, opening at the folder chosen last time.
+// The folder browser of the options dialog: Qt's folder chooser, with a
+// button for a new folder, opening at the folder chosen last time.
 #include <QString>
 
 class QWidget;

@@ -3,6 +3,7 @@
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"
+#include "dialogs/MailContact.h"
 #include "dialogs/ScreenPattern.h"
 #include "platform/Version.h"
 
@@ -69,9 +70,9 @@ private:
 
 } // namespace
 
-const QString TFormAcerca::kContactAddress = QStringLiteral("lentevisor@example.com");
+TFormAcerca::TFormAcerca(QWidget* parent) : TFormAcerca(BuildMaintainer(), parent) {}
 
-TFormAcerca::TFormAcerca(QWidget* parent)
+TFormAcerca::TFormAcerca(const QString& maintainer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -103,19 +104,23 @@ TFormAcerca::TFormAcerca(QWidget* parent)
     Label2->move(112, 32);
     Label2->adjustSize();
 
-    Label3 = new TClickLabel(kContactAddress, Panel1);
+    const TMailContact contact = MailContactFrom(maintainer);
+    contactAddress_ = contact.address;
+    Label3 = new TClickLabel(contact.text, Panel1);
     Label3->setObjectName(QStringLiteral("Label3"));
-    QFont underlined = font();
-    underlined.setUnderline(true);
-    Label3->setFont(underlined);
-    QPalette blue = Label3->palette();
-    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label3->setPalette(blue);
-    Label3->setCursor(Qt::PointingHandCursor);
-    Label3->setToolTip(QStringLiteral("Enviar un mail..."));
+    if (!contactAddress_.isEmpty()) {
+        QFont underlined = font();
+        underlined.setUnderline(true);
+        Label3->setFont(underlined);
+        QPalette blue = Label3->palette();
+        blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+        Label3->setPalette(blue);
+        Label3->setCursor(Qt::PointingHandCursor);
+        Label3->setToolTip(QStringLiteral("Enviar un mail..."));
+        connect(Label3, &TClickLabel::clicked, this, &TFormAcerca::Label3Click);
+    }
     Label3->move(128, 64);
     Label3->adjustSize();
-    connect(Label3, &TClickLabel::clicked, this, &TFormAcerca::Label3Click);
 
     Panel2 = new QFrame(Panel1);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -149,7 +154,9 @@ TFormAcerca::TFormAcerca(QWidget* parent)
 
 void TFormAcerca::Label3Click()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + kContactAddress + QStringLiteral("?subject=Lentevisor")));
+    if (contactAddress_.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + contactAddress_ + QStringLiteral("?subject=Lentevisor")));
 }
 
 void TFormAcerca::Image1DblClick()

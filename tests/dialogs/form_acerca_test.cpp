@@ -2,6 +2,7 @@
 
 #include "GuiTestSupport.h"
 #include "dialogs/ClickLabel.h"
+#include "dialogs/MailContact.h"
 #include "dialogs/ScreenPattern.h"
 #include "platform/Version.h"
 
@@ -22,6 +23,9 @@ using namespace lv;
 using lvtest::MessageBoxAnswerer;
 
 namespace {
+
+const QString kMaintainer = QStringLiteral("Ana Pérez <ana.perez@correo.com.ar>");
+const QString kMaintainerAddress = QStringLiteral("ana.perez@correo.com.ar");
 
 // The colour the pattern gives pixel (x, y), worked out in 64 bits and
 // reduced modulo 2^32 by hand.
@@ -66,7 +70,7 @@ TEST(ScreenPattern, ColourOfEachPixel)
 
 TEST(AboutBox, ControlsTextsAndPlaces)
 {
-    TFormAcerca d;
+    TFormAcerca d(kMaintainer, nullptr);
     EXPECT_EQ(d.objectName(), "FormAcerca");
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Acerca de Lentevisor ") + QLatin1String(kVersion));
     EXPECT_EQ(d.size(), QSize(314, 215));
@@ -84,7 +88,7 @@ TEST(AboutBox, ControlsTextsAndPlaces)
         {"Panel1", &d, {8, 8, 297, 169}, ""},
         {"Label1", d.Panel1, {96, 16, 0, 0}, "Desarrollado en Argentina por:"},
         {"Label2", d.Panel1, {112, 32, 0, 0}, "Quirovan"},
-        {"Label3", d.Panel1, {128, 64, 0, 0}, TFormAcerca::kContactAddress},
+        {"Label3", d.Panel1, {128, 64, 0, 0}, kMaintainerAddress},
         {"Panel2", d.Panel1, {16, 16, 70, 70}, ""},
         {"Image1", d.Panel2, {3, 3, 64, 64}, ""},
         {"Memo1", d.Panel1, {16, 96, 265, 57}, ""},
@@ -123,14 +127,79 @@ TEST(AboutBox, ControlsTextsAndPlaces)
     EXPECT_EQ(d.Memo1->palette().color(QPalette::Base), d.palette().color(QPalette::Window));
 }
 
-TEST(AboutBox, ContactLinkOpensAMailToTheAddress)
+TEST(MailContact, FromTheMaintainerText)
+{
+    struct Case {
+        const char* maintainer;
+        const char* text;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"Ana Pérez <ana.perez@correo.com.ar>", "ana.perez@correo.com.ar", "ana.perez@correo.com.ar"},
+        {"  Ana Pérez  < ana@correo.ar >  ", "ana@correo.ar", "ana@correo.ar"},
+        {"ana@correo.ar", "ana@correo.ar", "ana@correo.ar"},
+        {"<ana@correo.ar>", "ana@correo.ar", "ana@correo.ar"},
+        {"Los desarrolladores de Lentevisor", "Los desarrolladores de Lentevisor", ""},
+        {"Ana <>", "Ana", ""},
+        {"Ana <ana en correo.ar>", "Ana", ""},
+        {"Ana <ana@correo.ar?cc=otro@correo.ar>", "Ana", ""},
+        {"ana@", "ana@", ""},
+        {"", "", ""},
+        {"   ", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maintainer);
+        const TMailContact contact = MailContactFrom(QString::fromUtf8(c.maintainer));
+        EXPECT_EQ(contact.text.toStdString(), c.text);
+        EXPECT_EQ(contact.address.toStdString(), c.address);
+    }
+}
+
+TEST(AboutBox, ContactLinkOpensAMailToTheMaintainersAddress)
+{
+    lvtest::UrlRecorder desktop;
+    TFormAcerca d(kMaintainer, nullptr);
+    d.show();
+    QTest::mouseClick(d.Label3, Qt::LeftButton);
+    ASSERT_EQ(desktop.urls.size(), 1u);
+    EXPECT_EQ(desktop.urls[0].toString(), "mailto:" + kMaintainerAddress + "?subject=Lentevisor");
+}
+
+// Without an address the contact is plain text: not dressed as a link, and
+// a click on it sends nothing anywhere.
+TEST(AboutBox, ContactWithoutAnAddressIsPlainText)
+{
+    for (const QString& maintainer : {QStringLiteral("Los desarrolladores de Lentevisor"), QString()}) {
+        SCOPED_TRACE(maintainer.toStdString());
+        lvtest::UrlRecorder desktop;
+        TFormAcerca d(maintainer, nullptr);
+        d.show();
+        EXPECT_EQ(d.Label3->text(), maintainer);
+        EXPECT_FALSE(d.Label3->font().underline());
+        EXPECT_EQ(d.Label3->palette().color(QPalette::WindowText), d.palette().color(QPalette::WindowText));
+        EXPECT_FALSE(d.Label3->testAttribute(Qt::WA_SetCursor));
+        EXPECT_TRUE(d.Label3->toolTip().isEmpty());
+        QTest::mouseClick(d.Label3, Qt::LeftButton);
+        d.Label3Click();
+        EXPECT_TRUE(desktop.urls.empty());
+    }
+}
+
+// The contact comes from the build; a build configured without a maintainer,
+// as the default one is, has none.
+TEST(AboutBox, ContactIsTheBuildsMaintainer)
 {
     lvtest::UrlRecorder desktop;
     TFormAcerca d;
     d.show();
+    const TMailContact contact = MailContactFrom(BuildMaintainer());
+    EXPECT_EQ(d.Label3->text(), contact.text);
     QTest::mouseClick(d.Label3, Qt::LeftButton);
-    ASSERT_EQ(desktop.urls.size(), 1u);
-    EXPECT_EQ(desktop.urls[0].toString(), "mailto:lentevisor@example.com?subject=Lentevisor");
+    EXPECT_EQ(desktop.urls.size(), contact.address.isEmpty() ? 0u : 1u);
+#if !LV_BUILD_NAMES_MAINTAINER
+    EXPECT_EQ(BuildMaintainer().toStdString(), "");
+    EXPECT_TRUE(desktop.urls.empty());
+#endif
 }
 
 // The pattern covers the whole screen while it lasts; afterwards every window

@@ -29,7 +29,8 @@ checks=(
 )
 if [ "$has_gui" = 1 ]; then
   checks+=("Depends|(^|, )libqt6widgets6( |,|$)" "Depends|(^|, )libqt6gui6( |,|$)"
-    "Depends|(^|, )qt6-qpa-plugins( |,|$)") # the X11 platform plugin, only recommended by Qt
+    "Depends|(^|, )qt6-qpa-plugins( |,|$)" # the X11 platform plugin, only recommended by Qt
+    "Depends|(^|, )qt6-translations-l10n( |,|$)") # Qt's own buttons and folder browser in Spanish
 fi
 for c in "${checks[@]}"; do
   name=${c%%|*}; re=${c#*|}

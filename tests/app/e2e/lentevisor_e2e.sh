@@ -189,7 +189,21 @@ scenario_second_instance() {
   start a; local first=$pid; wait_main_window "$first"
   start b; local second=$pid
   wait_for 20 has_window '^Hot-key no activada$' "$second" || fail "no hot-key warning from the second copy"
-  local box; box=$(xdotool search --pid "$second" --name '^Hot-key no activada$' | head -1)
+  local box; box=$(xdotool search --all --pid "$second" --name '^Hot-key no activada$' | head -1)
+  # The warning comes before the main window is shown: it is centred on the
+  # screen (1280 x 1024). Its frame is not known before it is first shown, so
+  # the frame's centre may be off by half the frame's size.
+  wait_for 10 has_frame_extents "$box" || fail "openbox gave the hot-key warning no frame"
+  local ext cx cy cw ch el er et eb
+  ext=$(xprop -id "$box" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r el er et eb <<<"$ext"
+  cx=$(xwininfo -id "$box" | sed -n 's/.*Absolute upper-left X: *//p')
+  cy=$(xwininfo -id "$box" | sed -n 's/.*Absolute upper-left Y: *//p')
+  cw=$(xwininfo -id "$box" | sed -n 's/.*Width: *//p')
+  ch=$(xwininfo -id "$box" | sed -n 's/.*Height: *//p')
+  local off_x=$(( (2 * (cx - el) + cw + el + er) / 2 - 640 )) off_y=$(( (2 * (cy - et) + ch + et + eb) / 2 - 512 ))
+  [ "${off_x#-}" -le $(( (el + er) / 2 + 2 )) ] && [ "${off_y#-}" -le $(( (et + eb) / 2 + 2 )) ] \
+    || fail "hot-key warning at $cx,$cy ${cw}x$ch (frame $ext), $off_x,$off_y from the screen's centre"
   xdotool windowactivate --sync "$box" key Return
   wait_main_window "$second"
   geometry "$win"
@@ -201,6 +215,8 @@ scenario_second_instance() {
   xdotool key ctrl+F12
   wait_file "$work/capturas-a"
 }
+
+has_frame_extents() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; }
 
 # The menu is a second visible window of the program.
 menu_open() { [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -ge 2 ]; }
