@@ -1,5 +1,7 @@
 #include "app/ServerPosition.h"
 
+#include "app/DevicePixels.h"
+
 #include "platform/x11/ForegroundWindow.h"
 
 #include <QRect>
@@ -14,10 +16,16 @@ unsigned long nativeWindowId(const QWidget& widget)
     return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
 }
 
+QPoint serverTopLeftInDevicePixels(const QWidget& widget)
+{
+    const QRect r = windowOuterRect(nativeWindowId(widget));
+    return r.isEmpty() ? toDevicePixels(widget.pos()) : r.topLeft();
+}
+
 QPoint serverTopLeft(const QWidget& widget)
 {
     const QRect r = windowOuterRect(nativeWindowId(widget));
-    return r.isEmpty() ? widget.pos() : r.topLeft();
+    return r.isEmpty() ? widget.pos() : toLogicalPixels(r.topLeft());
 }
 
 void syncPositionFromServer(QWidget& widget)

@@ -15,7 +15,13 @@ namespace lv {
 // there is no X display.
 Bitmap grabScreen(const QRect& rootRect);
 
-// The whole root window; empty when there is no X display.
+// The whole root window: every monitor together (device pixels); empty when
+// there is no X display.
 QRect screenRect();
+
+// The primary monitor in root-window coordinates (device pixels), as RandR
+// reports it; the first monitor when none is marked primary, and the whole
+// root when the server reports no monitors. Empty when there is no X display.
+QRect primaryMonitorRect();
 
 } // namespace lv
