@@ -59,7 +59,8 @@ TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
         // The pointer goes on without a button: the window stays.
         ASSERT_TRUE(pointer(grip + QPoint(200, 150)));
         settle(400);
-        EXPECT_EQ(serverTopLeft(*w), dropped);
+        const QPoint after = serverTopLeft(*w);
+        EXPECT_EQ(after, dropped) << "the window went on to " << after.x() << "," << after.y();
     }
 }
 
