@@ -36,7 +36,7 @@ QToolButton* makeToolButton(QWidget* parent, const char* name, ToolbarIcon icon,
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(toolbarIcon(icon));
+    b->setIcon(LoadToolbarIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setToolTip(QString::fromUtf8(hint));
     b->setAutoRaise(true);
@@ -88,7 +88,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
             QStringLiteral("No se pudo registrar la hot-key CTRL+F12 porque está siendo usada por otra aplicación."));
     }
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
     state.CaptureCount = 0;
     state.CapturesFolder = DefaultCapturesFolder();
     state.FrameMargins = TFrameMargins{};
@@ -180,9 +180,9 @@ void TFrmMain::layoutToolbar()
 
 void TFrmMain::FormResize()
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     const QRect hole(QPoint(m.left, m.top), QPoint(width() - m.right - 1, height() - m.bottom - 1));
-    sharedState().FrameHole = hole;
+    SharedState().FrameHole = hole;
     QRegion shape(rect());
     if (hole.isValid())
         shape -= QRegion(hole);
@@ -200,10 +200,10 @@ void TFrmMain::FormResize()
 
 void TFrmMain::sacaMarco()
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     // The hole's corners as the frame-less modes leave them: right of the
     // hole but with the top margin below the bottom one.
-    sharedState().FrameHole = QRect(QPoint(m.left, m.top), QPoint(width() - m.right - 1, m.bottom - 1));
+    SharedState().FrameHole = QRect(QPoint(m.left, m.top), QPoint(width() - m.right - 1, m.bottom - 1));
     // Only the caption bar and the toolbar strip stay, without the outer
     // frame: from the bottom margin's row down to the last row above the hole.
     const QRect band(QPoint(m.left, m.bottom), QPoint(width() - m.right - 1, m.top - 1));
@@ -222,9 +222,9 @@ void TFrmMain::reapplyCaptureMode()
 
 void TFrmMain::setHoleSize(int w, int h)
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     QSize asked(w, h);
-    if (const QRect root = lv::screenRect(); !root.isEmpty())
+    if (const QRect root = lv::ScreenRect(); !root.isEmpty())
         asked = asked.boundedTo(root.size());
     // Bounded before the margins are added: they must not overflow.
     const QSize hole = toLogicalSize(asked, deviceScale()).boundedTo(maximumSize());
@@ -241,7 +241,7 @@ void TFrmMain::limitToDesktop()
         return;
     setMaximumSize(desktop.expandedTo(minimumSize()));
     if (formTam_) {
-        const QRect root = lv::screenRect();
+        const QRect root = lv::ScreenRect();
         formTam_->SpinAncho->setMaximum(root.width());
         formTam_->SpinAlto->setMaximum(root.height());
     }
@@ -350,7 +350,7 @@ void TFrmMain::leaveEvent(QEvent* event)
 
 void TFrmMain::paintEvent(QPaintEvent*)
 {
-    frame_.paint(sharedState().FrameHole);
+    frame_.paint(SharedState().FrameHole);
 }
 
 void TFrmMain::contextMenuEvent(QContextMenuEvent* event)
@@ -364,7 +364,7 @@ void TFrmMain::changeEvent(QEvent* event)
     frame_.changeEvent(event);
     if (event->type() == QEvent::ActivationChange) {
         if (isActiveWindow())
-            syncPositionFromServer(*this);
+            SyncPositionFromServer(*this);
         if (isActiveWindow() && !activatedOnce_) {
             activatedOnce_ = true;
             FormActivate();

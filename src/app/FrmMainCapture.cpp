@@ -56,10 +56,10 @@ bool TFrmMain::grabHotKey()
 
 void TFrmMain::btn_abrirCarpClick()
 {
-    const QString folder = sharedState().CapturesFolder;
+    const QString folder = SharedState().CapturesFolder;
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
-    shellOpen(folder);
+    ShellOpen(folder);
 }
 
 // ---- ICaptureHost ----
@@ -117,7 +117,7 @@ QRect TFrmMain::holeOnScreen() const
 {
     // The grab counts the screen's own pixels, which a scale factor makes
     // more than the window's: the hole as the server cuts it, where the server has the window.
-    return deviceHole(mask(), sharedState().FrameHole, deviceScale()).translated(serverTopLeftInDevicePixels(*this));
+    return deviceHole(mask(), SharedState().FrameHole, deviceScale()).translated(serverTopLeftInDevicePixels(*this));
 }
 
 void TFrmMain::hideAndWait()
@@ -140,16 +140,16 @@ void TFrmMain::enableLastCapture()
 
 QString TFrmMain::foregroundWindowTitle()
 {
-    const ForegroundWindowInfo info = foregroundWindow();
+    const ForegroundWindowInfo info = ForegroundWindow();
     // Our own caption may not have reached the server yet.
-    if (info.window != 0 && info.window == nativeWindowId(*this))
+    if (info.window != 0 && info.window == NativeWindowId(*this))
         return windowTitle().left(99);
     return info.title;
 }
 
 QRect TFrmMain::foregroundWindowRect()
 {
-    return foregroundWindow().outerRect;
+    return ForegroundWindow().outerRect;
 }
 
 QRect TFrmMain::screenRect()
@@ -160,12 +160,12 @@ QRect TFrmMain::screenRect()
 
 Bitmap TFrmMain::grab(const QRect& rootRect)
 {
-    return grabScreen(rootRect);
+    return GrabScreen(rootRect);
 }
 
 void TFrmMain::playCameraSound()
 {
-    lv::playCameraSound();
+    lv::PlayCameraSound();
 }
 
 void TFrmMain::showMessage(MessageIcon icon, const QString& title, const QString& text)

@@ -170,7 +170,7 @@ void TFrmMain::ayudaRapida()
 void TFrmMain::TimerINITimer()
 {
     TimerINI->stop();
-    if (sharedState().FirstRunFlag)
+    if (SharedState().FirstRunFlag)
         ayudaRapida();
 }
 

@@ -24,7 +24,7 @@ void TFrmMain::FormActivate()
 {
     // Read once: a settings file of any size costs one pass.
     const TProfileFile file(SettingsFilePath());
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
 
     // Each value is applied at once; a size change lays the hole out again.
     move(x(), file.readInt(kSection, QStringLiteral("top"), y()));
@@ -39,8 +39,8 @@ void TFrmMain::FormActivate()
     if (file.readInt(kSection, QStringLiteral("CheckNoMostrarMsgGuardada"), 0) != 0)
         MostrarGuardarMsg->trigger();
 
-    if (const auto format = formatFromSettingsName(
-            file.readString(kSection, QStringLiteral("UltimoFormato"), settingsNameFor(OutputFormat::Jpg))))
+    if (const auto format = FormatFromSettingsName(
+            file.readString(kSection, QStringLiteral("UltimoFormato"), SettingsNameFor(OutputFormat::Jpg))))
         formatItem(*format)->setChecked(true);
 
     // Keep the window reachable: a corner right of or below every screen (a
@@ -61,7 +61,7 @@ void TFrmMain::FormCloseQuery()
 {
     // Every key goes into one copy of the file, written back once.
     TProfileFile file(SettingsFilePath());
-    syncPositionFromServer(*this);
+    SyncPositionFromServer(*this);
     auto put = [&file](const char* key, const QString& value) {
         file.writeString(kSection, QLatin1String(key), value);
     };
@@ -72,7 +72,7 @@ void TFrmMain::FormCloseQuery()
     const bool noShow = dialogs_ && dialogs_->noShowAfterCapture();
     put("CheckNoMostrarMsgGuardada", noShow ? QStringLiteral("1") : QStringLiteral("0"));
     put("FirstRun", QStringLiteral("0"));
-    put("UltimoFormato", settingsNameFor(outputFormat()));
+    put("UltimoFormato", SettingsNameFor(outputFormat()));
     file.save();
 }
 

@@ -15,16 +15,16 @@ namespace lv {
 // The X window the widget has now. After a change of the stay-on-top flag
 // QWidget::winId() goes on answering the destroyed window's id for a while;
 // the QWindow has the new one.
-unsigned long nativeWindowId(const QWidget& widget);
+unsigned long NativeWindowId(const QWidget& widget);
 
 // Top-left corner of the window's outer rectangle on the server, in the
 // server's device pixels; Qt's pos() when the server does not know the window.
 QPoint serverTopLeftInDevicePixels(const QWidget& widget);
 
 // The same corner in Qt's device-independent pixels, the ones pos() and move() take.
-QPoint serverTopLeft(const QWidget& widget);
+QPoint ServerTopLeft(const QWidget& widget);
 
 // Makes pos() agree with the server without moving the window on screen.
-void syncPositionFromServer(QWidget& widget);
+void SyncPositionFromServer(QWidget& widget);
 
 } // namespace lv

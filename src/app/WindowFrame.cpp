@@ -124,7 +124,7 @@ void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt:
     // on after the release, so those drags we follow ourselves.
     if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove()))
         return;
-    syncPositionFromServer(window_); // the drag starts from where the window really is
+    SyncPositionFromServer(window_); // the drag starts from where the window really is
     manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
 }
 

@@ -13,11 +13,11 @@ namespace lv {
 // of the rectangle off the screen stay white. An empty rectangle gives an
 // empty bitmap. Raises OutOfResourcesError when the server refuses the copy or
 // there is no X display.
-Bitmap grabScreen(const QRect& rootRect);
+Bitmap GrabScreen(const QRect& rootRect);
 
 // The whole root window: every monitor together (device pixels); empty when
 // there is no X display.
-QRect screenRect();
+QRect ScreenRect();
 
 // The primary monitor in root-window coordinates (device pixels), as RandR
 // reports it; the first monitor when none is marked primary, and the whole

@@ -39,8 +39,8 @@ TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
 {
     for (const char* button : {"1", "2"}) {
         SCOPED_TRACE(std::string("button ") + button);
-        syncPositionFromServer(*w);
-        const QPoint start = serverTopLeft(*w);
+        SyncPositionFromServer(*w);
+        const QPoint start = ServerTopLeft(*w);
         const QPoint grip = start + QPoint(280, 40); // on the strip, right of the buttons
         ASSERT_TRUE(pointer(grip));
         ASSERT_TRUE(xdotool({"mousedown", button}));
@@ -53,13 +53,13 @@ TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
         ASSERT_TRUE(xdotool({"mouseup", button}));
         settle(200);
         const QPoint dropped = start + QPoint(60, 40);
-        EXPECT_TRUE(waitUntil([&] { return serverTopLeft(*w) == dropped; }))
-            << serverTopLeft(*w).x() << "," << serverTopLeft(*w).y();
+        EXPECT_TRUE(waitUntil([&] { return ServerTopLeft(*w) == dropped; }))
+            << ServerTopLeft(*w).x() << "," << ServerTopLeft(*w).y();
 
         // The pointer goes on without a button: the window stays.
         ASSERT_TRUE(pointer(grip + QPoint(200, 150)));
         settle(400);
-        const QPoint after = serverTopLeft(*w);
+        const QPoint after = ServerTopLeft(*w);
         EXPECT_EQ(after, dropped) << "the window went on to " << after.x() << "," << after.y();
     }
 }

@@ -86,7 +86,7 @@ Bitmap grabPattern(const QRect& window, const QRect& rect)
 {
     Bitmap grab;
     lv::test::waitUntil([&] {
-        grab = lv::grabScreen(rect);
+        grab = lv::GrabScreen(rect);
         return patternMismatches(grab, rect & window, window.topLeft()) == 0;
     });
     return grab;
@@ -140,7 +140,7 @@ bool isWhite(const Bitmap& b, int x, int y)
 // Off-screen parts stay white; the on-screen part is what the screen shows there.
 TEST(ScreenGrab, PartsOffTheScreenStayWhite)
 {
-    const QRect screen = lv::screenRect();
+    const QRect screen = lv::ScreenRect();
     const QRect topLeft(0, 0, 37, 23);
     const QRect bottomRight(screen.right() - 36, screen.bottom() - 22, 37, 23);
     PatternWindow a(topLeft);
@@ -161,7 +161,7 @@ TEST(ScreenGrab, PartsOffTheScreenStayWhite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.rect));
-        const Bitmap grab = lv::grabScreen(c.rect);
+        const Bitmap grab = lv::GrabScreen(c.rect);
         ASSERT_EQ(grab.width(), c.rect.width());
         ASSERT_EQ(grab.height(), c.rect.height());
         EXPECT_EQ(grab.pixelFormat(), PixelFormat::Bits32);
@@ -182,7 +182,7 @@ TEST(ScreenGrab, PartsOffTheScreenStayWhite)
 TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
 {
     for (const QRect& r : {QRect(), QRect(10, 10, 0, 5), QRect(10, 10, 5, 0), QRect(QPoint(20, 20), QPoint(10, 10))}) {
-        const Bitmap grab = lv::grabScreen(r);
+        const Bitmap grab = lv::GrabScreen(r);
         EXPECT_TRUE(grab.empty()) << testing::PrintToString(r);
         EXPECT_EQ(grab.byteSize(), 0u);
     }
@@ -190,18 +190,18 @@ TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
 
 TEST(ScreenGrab, ScreenRectIsTheWholeRoot)
 {
-    EXPECT_EQ(lv::screenRect(), QGuiApplication::primaryScreen()->geometry());
-    EXPECT_EQ(lv::screenRect().topLeft(), QPoint(0, 0));
-    const Bitmap whole = lv::grabScreen(lv::screenRect());
-    EXPECT_EQ(whole.width(), lv::screenRect().width());
-    EXPECT_EQ(whole.height(), lv::screenRect().height());
+    EXPECT_EQ(lv::ScreenRect(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(lv::ScreenRect().topLeft(), QPoint(0, 0));
+    const Bitmap whole = lv::GrabScreen(lv::ScreenRect());
+    EXPECT_EQ(whole.width(), lv::ScreenRect().width());
+    EXPECT_EQ(whole.height(), lv::ScreenRect().height());
 }
 
 // RandR monitors made with xrandr while this test keeps the server from
 // resetting; the primary one is marked with a star.
 TEST(ScreenGrab, PrimaryMonitorIsTheOneMarkedPrimary)
 {
-    const QRect root = lv::screenRect();
+    const QRect root = lv::ScreenRect();
     EXPECT_EQ(lv::primaryMonitorRect(), root); // Xvfb's own monitor covers the screen
     auto xrandr = [](const QStringList& args) { return QProcess::execute(QStringLiteral("xrandr"), args) == 0; };
     struct Monitor {
@@ -217,7 +217,7 @@ TEST(ScreenGrab, PrimaryMonitorIsTheOneMarkedPrimary)
             QStringLiteral("none")}));
     }
     EXPECT_EQ(lv::primaryMonitorRect(), QRect(500, 100, 700, 600));
-    EXPECT_EQ(lv::screenRect(), root);
+    EXPECT_EQ(lv::ScreenRect(), root);
     ASSERT_TRUE(xrandr({QStringLiteral("--delmonitor"), QStringLiteral("right")}));
     EXPECT_EQ(lv::primaryMonitorRect(), QRect(0, 0, 500, 400)); // none primary: the first
     ASSERT_TRUE(xrandr({QStringLiteral("--delmonitor"), QStringLiteral("left")}));
