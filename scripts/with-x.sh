@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# with-x.sh [--wm] [--depth N] [--size WxH] -- COMMAND...
+# with-x.sh [--wm] [--depth N] [--size WxH] [--monitors WxH+X+Y,...] -- COMMAND...
 # Runs COMMAND on a private Xvfb display (and openbox with --wm), then stops
 # everything it started. The exit status is COMMAND's.
+# --monitors splits the screen (--size) into RandR monitors; the first one is
+# the primary. Xvfb keeps a screen-wide monitor of its own beside them.
 set -u
-wm=0; depth=24; size=1280x1024
+wm=0; depth=24; size=1280x1024; monitors=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --wm) wm=1; shift ;;
     --depth) depth=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
+    --monitors) monitors=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -16,7 +19,11 @@ done
 # Xvfb picks a free display number itself and writes it to fd 3 once it
 # accepts clients: two runs started at the same moment never share a server.
 dispfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$dispfile" >/dev/null 2>&1 &
+# Monitors are forgotten when the server resets, as it does whenever its last
+# client leaves: keep them with -noreset.
+noreset=()
+[ -n "$monitors" ] && noreset=(-noreset)
+Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "${noreset[@]}" 3>"$dispfile" >/dev/null 2>&1 &
 xpid=$!
 disp=""
 for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; sleep 0.05; done
@@ -25,6 +32,19 @@ rm -f "$dispfile"
 export DISPLAY=":$disp"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+if [ -n "$monitors" ]; then
+  n=0
+  IFS=, read -ra geoms <<<"$monitors"
+  for g in "${geoms[@]}"; do
+    w=${g%%x*}; rest=${g#*x}; h=${rest%%+*}; at=${rest#"$h"}
+    name="monitor$n"; [ "$n" = 0 ] && name="*$name"
+    # The size in millimetres as a 96 dpi screen has it.
+    if ! xrandr --setmonitor "$name" "$w/$(( w * 254 / 960 ))x$h/$(( h * 254 / 960 ))$at" none; then
+      echo "with-x.sh: cannot set monitor $g" >&2; kill "$xpid"; exit 1
+    fi
+    n=$((n + 1))
+  done
+fi
 wmpid=""
 if [ "$wm" = 1 ]; then
   openbox --sm-disable >/dev/null 2>&1 &

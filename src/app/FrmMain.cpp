@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "app/DevicePixels.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
@@ -10,15 +11,19 @@
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/ScreenGrab.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -61,6 +66,12 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setAttribute(Qt::WA_QuitOnClose, true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
+    limitToDesktop();
+    // Monitors come and go; the desktop's size with them.
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &TFrmMain::limitToDesktop);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TFrmMain::limitToDesktop);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::virtualGeometryChanged, this, &TFrmMain::limitToDesktop);
     resize(kDesignWidth, kDesignHeight);
 
     buildToolbar();
@@ -102,6 +113,7 @@ void TFrmMain::setDialogs(TMainDialogs* dialogs, TFormTam* formTam)
     formTam_ = formTam;
     if (formTam_)
         connect(formTam_, &TFormTam::sizeChosen, this, &TFrmMain::setHoleSize);
+    limitToDesktop();
 }
 
 void TFrmMain::buildToolbar()
@@ -113,7 +125,7 @@ void TFrmMain::buildToolbar()
     // The strip moves the window as the caption bar does.
     connect(ImgSoloParaMoverVentana, &TMoveStrip::pressed, this, [this](Qt::MouseButton button, const QPoint& at) {
         if (button != Qt::RightButton)
-            frame_.beginWindowDrag({}, at);
+            frame_.beginWindowDrag({}, at, button);
     });
     connect(ImgSoloParaMoverVentana, &TMoveStrip::moved, this,
         [this](const QPoint& at) { frame_.continueWindowDrag(at); });
@@ -186,8 +198,10 @@ void TFrmMain::FormResize()
     setMask(shape);
 
     if (captureMode() == CaptureMode::Frame) {
-        setWindowTitle(kPlainCaption + QStringLiteral(" (") + QString::number(hole.width()) + QStringLiteral("px por ")
-            + QString::number(hole.height()) + QStringLiteral("px)"));
+        // What a capture will hold: the hole in the screen's own pixels.
+        const QSize size = DeviceHole(shape, hole, DeviceScale()).size();
+        setWindowTitle(kPlainCaption + QStringLiteral(" (") + QString::number(size.width()) + QStringLiteral("px por ")
+            + QString::number(size.height()) + QStringLiteral("px)"));
     } else {
         setWindowTitle(kPlainCaption);
     }
@@ -199,9 +213,10 @@ void TFrmMain::sacaMarco()
     // The hole's corners as the frame-less modes leave them: right of the
     // hole but with the top margin below the bottom one.
     SharedState().FrameHole = QRect(QPoint(m.left, m.top), QPoint(width() - m.right - 1, m.bottom - 1));
-    const QRect band = QRect(QPoint(m.left, m.top), QPoint(width() - m.right, m.bottom)).normalized();
-    // Only the caption bar and the toolbar strip stay, without the outer frame.
-    setMask(QRegion(rect()).intersected(QRegion(band.adjusted(0, 0, -1, -1))));
+    // Only the caption bar and the toolbar strip stay, without the outer
+    // frame: from the bottom margin's row down to the last row above the hole.
+    const QRect band(QPoint(m.left, m.bottom), QPoint(width() - m.right - 1, m.top - 1));
+    setMask(QRegion(rect()).intersected(QRegion(band)));
     setWindowTitle(kPlainCaption);
 }
 
@@ -217,7 +232,28 @@ void TFrmMain::reapplyCaptureMode()
 void TFrmMain::setHoleSize(int w, int h)
 {
     const TFrameMargins& m = SharedState().FrameMargins;
-    resize(w + m.right + m.left, h + m.top + m.bottom);
+    QSize asked(w, h);
+    if (const QRect root = lv::ScreenRect(); !root.isEmpty())
+        asked = asked.boundedTo(root.size());
+    // Bounded before the margins are added: they must not overflow.
+    const QSize hole = ToLogicalSize(asked, DeviceScale()).boundedTo(maximumSize());
+    resize(hole.width() + m.right + m.left, hole.height() + m.top + m.bottom);
+}
+
+void TFrmMain::limitToDesktop()
+{
+    // A window larger than the desktop shows nothing more, and one of
+    // thousands of millions of pixels would take all memory to draw: every
+    // size, from the settings file, the size dialog or the keyboard, stops here.
+    const QSize desktop = DesktopLogicalSize();
+    if (desktop.isEmpty())
+        return;
+    setMaximumSize(desktop.expandedTo(minimumSize()));
+    if (formTam_) {
+        const QRect root = lv::ScreenRect();
+        formTam_->SpinAncho->setMaximum(root.width());
+        formTam_->SpinAlto->setMaximum(root.height());
+    }
 }
 
 CaptureMode TFrmMain::captureMode() const

@@ -48,7 +48,8 @@ public:
     // The format group's item for a format.
     QAction* formatItem(OutputFormat format) const;
 
-    // Resizes the window so that the hole is w x h (size presets, size dialog).
+    // Resizes the window so that the hole is w x h device pixels, as close as
+    // the scale factor allows (size presets, size dialog).
     void setHoleSize(int w, int h);
 
     // After the native window has been re-created (a change of the stay-on-top
@@ -150,6 +151,7 @@ private:
     void onHotKey(int id);
     void connectPlacementAids();
     void moveBottomRightToScreenCentre();
+    void limitToDesktop();
 
     // ICaptureHost
     int gifPaletteIndex() const override;

@@ -1,6 +1,7 @@
 // The main window as the host of a capture request, and its links to the desktop.
 #include "app/FrmMain.h"
 
+#include "app/DevicePixels.h"
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
 #include "capture/SharedState.h"
@@ -116,8 +117,9 @@ void TFrmMain::bringToFront()
 
 QRect TFrmMain::holeOnScreen() const
 {
-    const QRect hole = SharedState().FrameHole;
-    return {mapToGlobal(hole.topLeft()), hole.size()};
+    // The grab counts the screen's own pixels, which a scale factor makes
+    // more than the window's: the hole as the server cuts it, where the server has the window.
+    return DeviceHole(mask(), SharedState().FrameHole, DeviceScale()).translated(ServerTopLeftInDevicePixels(*this));
 }
 
 void TFrmMain::hideAndWait()
@@ -154,7 +156,8 @@ QRect TFrmMain::foregroundWindowRect()
 
 QRect TFrmMain::screenRect()
 {
-    return lv::ScreenRect();
+    // Full-screen mode takes the screen the user works on, not every monitor.
+    return PrimaryMonitorRect();
 }
 
 Bitmap TFrmMain::grab(const QRect& rootRect)

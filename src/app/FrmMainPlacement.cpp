@@ -2,6 +2,7 @@
 // position of a window the user picks.
 #include "app/FrmMain.h"
 
+#include "app/DevicePixels.h"
 #include "app/ServerPosition.h"
 #include "capture/SharedState.h"
 #include "platform/x11/ForegroundWindow.h"
@@ -121,7 +122,7 @@ void TFrmMain::Mantenerposicin1Click()
                        "ventana seleccionada. Puedes desactivarlo volviendo a seleccionar la misma opción."));
 
     // The distances as they are once the user has closed the message.
-    const QRect target = WindowOuterRect(state.FollowTarget);
+    const QRect target = ToLogicalPixels(WindowOuterRect(state.FollowTarget));
     const QPoint here = ServerTopLeft(*this);
     state.FollowOffsetTop = target.top() - here.y();
     state.FollowOffsetRight = rightEdge(target) - here.x();
@@ -131,7 +132,7 @@ void TFrmMain::Mantenerposicin1Click()
 void TFrmMain::TimerPosTimer()
 {
     const TSharedState& state = SharedState();
-    const QRect target = WindowOuterRect(state.FollowTarget);
+    const QRect target = ToLogicalPixels(WindowOuterRect(state.FollowTarget));
     if (!target.isEmpty() && IsWindowShown(state.FollowTarget)) {
         placeAt(*this, QPoint(rightEdge(target) - state.FollowOffsetRight, target.top() - state.FollowOffsetTop));
         return;

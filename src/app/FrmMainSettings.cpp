@@ -44,13 +44,15 @@ void TFrmMain::FormActivate()
             file.readString(kSection, QStringLiteral("UltimoFormato"), SettingsNameFor(OutputFormat::Jpg))))
         formatItem(*format)->setChecked(true);
 
-    // Keep the window reachable on the primary screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize s = screen->size();
-        if (y() > s.height())
-            move(x(), s.height() / 2);
-        if (x() > s.width())
-            move(s.width() / 2, y());
+    // Keep the window reachable: a corner right of or below every screen (a
+    // monitor that is gone, a file from a larger desktop) comes back to the
+    // middle of the primary screen.
+    if (const QScreen* primary = QGuiApplication::primaryScreen(); primary && !QGuiApplication::screenAt(pos())) {
+        const QRect area = primary->geometry();
+        if (y() > area.y() + area.height())
+            move(x(), area.y() + area.height() / 2);
+        if (x() > area.x() + area.width())
+            move(area.x() + area.width() / 2, y());
     }
 
     TimerINI->start();

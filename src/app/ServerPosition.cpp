@@ -1,5 +1,7 @@
 #include "app/ServerPosition.h"
 
+#include "app/DevicePixels.h"
+
 #include "platform/x11/ForegroundWindow.h"
 
 #include <QRect>
@@ -14,10 +16,16 @@ unsigned long NativeWindowId(const QWidget& widget)
     return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
 }
 
+QPoint ServerTopLeftInDevicePixels(const QWidget& widget)
+{
+    const QRect r = WindowOuterRect(NativeWindowId(widget));
+    return r.isEmpty() ? ToDevicePixels(widget.pos()) : r.topLeft();
+}
+
 QPoint ServerTopLeft(const QWidget& widget)
 {
     const QRect r = WindowOuterRect(NativeWindowId(widget));
-    return r.isEmpty() ? widget.pos() : r.topLeft();
+    return r.isEmpty() ? widget.pos() : ToLogicalPixels(r.topLeft());
 }
 
 void SyncPositionFromServer(QWidget& widget)

@@ -17,8 +17,11 @@ namespace lv {
 // the QWindow has the new one.
 unsigned long NativeWindowId(const QWidget& widget);
 
-// Top-left corner of the window's outer rectangle on the server; Qt's pos()
-// when the server does not know the window.
+// Top-left corner of the window's outer rectangle on the server, in the
+// server's device pixels; Qt's pos() when the server does not know the window.
+QPoint ServerTopLeftInDevicePixels(const QWidget& widget);
+
+// The same corner in Qt's device-independent pixels, the ones pos() and move() take.
 QPoint ServerTopLeft(const QWidget& widget);
 
 // Makes pos() agree with the server without moving the window on screen.

@@ -1,5 +1,7 @@
 #include "app/WindowFrame.h"
 
+#include "app/ServerPosition.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -94,7 +96,7 @@ void TWindowFrame::mousePressEvent(QMouseEvent* event)
     }
     const Qt::Edges edges = edgesAt(pos);
     if (edges || pos.y() < kCaptionBarHeight)
-        beginWindowDrag(edges, event->globalPosition().toPoint());
+        beginWindowDrag(edges, event->globalPosition().toPoint(), event->button());
 }
 
 void TWindowFrame::mouseMoveEvent(QMouseEvent* event)
@@ -147,14 +149,18 @@ void TWindowFrame::leaveEvent(QEvent*)
 
 // ---- moving and resizing ----
 
-void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos)
+void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt::MouseButton button)
 {
     QWindow* window = window_.windowHandle();
     if (!window)
         return;
-    const bool byWindowManager = edges ? window->startSystemResize(edges) : window->startSystemMove();
-    if (!byWindowManager)
-        manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
+    // A window manager's move or resize runs until the left button comes up
+    // (that is the button Qt names to it): with any other button it would go
+    // on after the release, so those drags we follow ourselves.
+    if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove()))
+        return;
+    SyncPositionFromServer(window_); // the drag starts from where the window really is
+    manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
 }
 
 void TWindowFrame::continueWindowDrag(const QPoint& globalPos)

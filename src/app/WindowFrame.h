@@ -49,9 +49,10 @@ public:
     // Paints the whole frame, and a thin line round `hole` when it is valid.
     void paint(const QRect& hole);
 
-    // Moves the window (no edges) or resizes it at `edges` while a mouse
-    // button is held; also for other parts of the window that drag it.
-    void beginWindowDrag(Qt::Edges edges, const QPoint& globalPos);
+    // Moves the window (no edges) or resizes it at `edges` while `button` is
+    // held; also for other parts of the window that drag it. The drag ends
+    // when that button comes up, whichever it is.
+    void beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt::MouseButton button);
     void continueWindowDrag(const QPoint& globalPos);
     void endWindowDrag();
 

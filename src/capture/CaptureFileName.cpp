@@ -10,7 +10,7 @@
 
 namespace lv {
 
-std::size_t fileNameLimit(const QString& folder)
+std::size_t FileNameLimit(const QString& folder)
 {
     const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
     return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};

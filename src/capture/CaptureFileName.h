@@ -24,7 +24,7 @@ public:
 
 // The longest name, in bytes, that the file system holding `folder` takes
 // (NAME_MAX when it cannot be asked).
-std::size_t fileNameLimit(const QString& folder);
+std::size_t FileNameLimit(const QString& folder);
 
 // Hands out the names one capture may take, each without folder and extension.
 class TCaptureFileNames {

@@ -28,7 +28,7 @@ public:
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& caption) = 0;
     virtual void bringToFront() = 0;
-    virtual QRect holeOnScreen() const = 0;      // the hole in root-window coordinates
+    virtual QRect holeOnScreen() const = 0;      // the hole in root-window coordinates (device pixels)
     // Hides the window and comes back once the screen beneath has repainted.
     // Events keep flowing meanwhile.
     virtual void hideAndWait() = 0;
@@ -38,7 +38,7 @@ public:
     // The desktop.
     virtual QString foregroundWindowTitle() = 0; // at most 99 characters
     virtual QRect foregroundWindowRect() = 0;    // outer rectangle, frame included
-    virtual QRect screenRect() = 0;
+    virtual QRect screenRect() = 0;              // what full-screen mode takes (device pixels)
     virtual Bitmap grab(const QRect& rootRect) = 0; // device-dependent, the display's format
     virtual void playCameraSound() = 0;
 

@@ -179,7 +179,7 @@ QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const
     QString message;
     try {
         TCaptureFileNames names(folder, extension, windowTitle,
-            PatternAtOneMoment(host_.namePattern(), state.CaptureCount), fileNameLimit(folder));
+            PatternAtOneMoment(host_.namePattern(), state.CaptureCount), FileNameLimit(folder));
         // Ends, at the latest, when the suffix has grown past the name length limit.
         for (;;) {
             const QString path = folder + names.next() + extension;

@@ -3,6 +3,8 @@
 #include "platform/Errors.h"
 #include "platform/x11/internal/Xcb.h"
 
+#include <xcb/randr.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -177,6 +179,42 @@ QRect ScreenRect()
     if (!x)
         return {};
     return QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+}
+
+QRect PrimaryMonitorRect()
+{
+    const xcb::Context x = xcb::CurrentContext();
+    if (!x)
+        return {};
+    const QRect root(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    // Monitors came with RandR 1.5; an older server has no way to say which is primary.
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(x.conn, &xcb_randr_id);
+    if (randr == nullptr || randr->present == 0)
+        return root;
+    xcb_generic_error_t* error = nullptr;
+    xcb::Owned<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(x.conn,
+        xcb_randr_query_version(x.conn, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), &error));
+    xcb::Owned<xcb_generic_error_t> versionError(error);
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
+        return root;
+    error = nullptr;
+    xcb::Owned<xcb_randr_get_monitors_reply_t> monitors(
+        xcb_randr_get_monitors_reply(x.conn, xcb_randr_get_monitors(x.conn, x.root, 1), &error));
+    xcb::Owned<xcb_generic_error_t> monitorsError(error);
+    if (!monitors)
+        return root;
+    QRect first;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const QRect r(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (r.isEmpty())
+            continue;
+        if (it.data->primary != 0)
+            return r;
+        if (first.isEmpty())
+            first = r;
+    }
+    return first.isEmpty() ? root : first;
 }
 
 Bitmap GrabScreen(const QRect& rootRect)

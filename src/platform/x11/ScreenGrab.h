@@ -15,7 +15,13 @@ namespace lv {
 // there is no X display.
 Bitmap GrabScreen(const QRect& rootRect);
 
-// The whole root window; empty when there is no X display.
+// The whole root window: every monitor together (device pixels); empty when
+// there is no X display.
 QRect ScreenRect();
+
+// The primary monitor in root-window coordinates (device pixels), as RandR
+// reports it; the first monitor when none is marked primary, and the whole
+// root when the server reports no monitors. Empty when there is no X display.
+QRect PrimaryMonitorRect();
 
 } // namespace lv

@@ -12,6 +12,14 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  # A program that no longer answers ignores SIGTERM: do not wait for it forever.
+  for _ in $(seq 50); do
+    local alive=0
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -307,6 +315,154 @@ scenario_first_run() {
   [ "$rc" = 0 ] || { cat "$work/a.log" >&2; fail "exit status $rc after SIGTERM"; }
   local ini="$work/a/Lentevisor.ini"
   for kv in "top=$my" "left=$(( mx + 1 ))" "width=$mw" "height=$mh" FirstRun=0; do
+    grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
+  done
+}
+
+# The window's own title, from the server.
+title_of() { xdotool getwindowname "$1"; }
+
+# close_by_term PID: ends the program as logout does and waits for a clean exit.
+close_by_term() {
+  kill -TERM "$1"
+  wait_for 15 bash -c "! kill -0 $1 2>/dev/null" || fail "the program did not end on SIGTERM"
+  wait "$1"; local rc=$?
+  [ "$rc" = 0 ] || { cat "$work/a.log" >&2; fail "exit status $rc after SIGTERM"; }
+}
+
+# The pattern window is drawn in the screen's own pixels, unscaled.
+# start_pattern X Y W H PNG
+start_pattern() {
+  env -u QT_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING=0 "$pattern" "$@" & pids+=($!)
+  wait_for 20 test -s "$5" || fail "pattern window did not start"
+}
+
+# hidpi NUM DEN: the program runs at a scale factor of NUM/DEN (set by the
+# caller through QT_SCALE_FACTOR or Xft.dpi) on a 3840x2160 screen. The hole's
+# capture is the screen beneath it pixel for pixel and as large as the caption
+# says, in the screen's own pixels; the window opens where its settings put it
+# and comes back there after a restart.
+hidpi() {
+  local num=$1 den=$2
+  scaled() { echo $(( ($1 * num * 2 + den) / (den * 2) )); } # to the nearest pixel
+  start_pattern 100 100 1600 1200 "$work/pattern.png"
+  install_copy a
+  write_ini a top=120 left=150 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  sleep 0.5
+  geometry "$win"
+  # Qt asks the window manager for sizes in steps of the factor rounded up, so
+  # at a fraction the size may end a pixel short.
+  local want_w want_h
+  want_w=$(scaled 358); want_h=$(scaled 313)
+  [ "$X,$Y" = "$(scaled 150),$(scaled 120)" ] && [ $(( want_w - W )) -le $(( den - 1 )) ] && [ $(( want_w - W )) -ge 0 ] \
+    && [ $(( want_h - H )) -le $(( den - 1 )) ] && [ $(( want_h - H )) -ge 0 ] \
+    || fail "window at $X,$Y ${W}x$H, not $(scaled 150),$(scaled 120) ${want_w}x$want_h"
+  local first="$X,$Y ${W}x$H"
+  local caption; caption=$(title_of "$win")
+  local size; size=$(sed -n 's/.*(\([0-9]*\)px por \([0-9]*\)px)$/\1x\2/p' <<<"$caption")
+  [ -n "$size" ] || fail "no hole size in the caption: $caption"
+  log "window at $X,$Y ${W}x$H, caption $caption; capturing the hole"
+  import -window root "$work/screen.png"
+  xdotool key ctrl+F12
+  wait_file "$work/capturas"
+  convert "$file" "$work/got.png"
+  [ "$(identify -format '%wx%h' "$work/got.png")" = "$size" ] \
+    || fail "capture is $(identify -format '%wx%h' "$work/got.png"), the caption says $size"
+  # Where the pattern shows through the window: the hole as the screen has it.
+  # Single pixels of the frame that happen to match are opened away.
+  local box
+  box=$(convert "$work/screen.png" -crop "${W}x$H+$X+$Y" +repage \
+      \( "$work/pattern.png" -crop "${W}x$H+$(( X - 100 ))+$(( Y - 100 ))" +repage \) \
+      -compose difference -composite -threshold 0 -negate -morphology Open Square:1 -format '%@' info:)
+  log "the pattern shows through ${box}"
+  local bw=${box%%x*} rest=${box#*x}; local bh=${rest%%+*}; rest=${rest#*+}
+  local bx=${rest%%+*} by=${rest#*+}
+  [ "${bw}x$bh" = "$size" ] || fail "the hole on screen is ${bw}x$bh, the capture $size"
+  convert "$work/pattern.png" -crop "${size}+$(( X + bx - 100 ))+$(( Y + by - 100 ))" +repage "$work/expected.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "the hole's capture is not the screen beneath it"
+  if [ "$num" = 2 ] && [ "$den" = 1 ]; then
+    [ "$size" = "700x500" ] || fail "the hole is $size at twice 350x250"
+    [ "$bx,$by" = "8,118" ] || fail "the hole is at $bx,$by in the window"
+  fi
+
+  close_by_term "$pid"
+  local ini="$work/a/Lentevisor.ini" stored=(top=120 left=150)
+  [ "$den" = 1 ] && stored+=(width=358 height=313)
+  for kv in "${stored[@]}"; do
+    grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
+  done
+  start a; wait_main_window "$pid"
+  sleep 0.5
+  geometry "$win"
+  [ "$X,$Y ${W}x$H" = "$first" ] || fail "restarted at $X,$Y ${W}x$H, not $first"
+}
+
+scenario_hidpi_2() { export QT_SCALE_FACTOR=2; hidpi 2 1; }
+scenario_hidpi_1_5() { export QT_SCALE_FACTOR=1.5; hidpi 3 2; }
+scenario_xft_dpi_192() {
+  echo "Xft.dpi: 192" | xrdb -merge || fail "xrdb"
+  unset QT_SCALE_FACTOR
+  hidpi 2 1
+}
+
+# Two monitors of different sizes, the primary on the right (scripts/with-x.sh
+# --monitors): full-screen mode takes the primary one only, a window without a
+# place opens in its middle, and a place right of every screen comes back to it.
+scenario_monitors() {
+  local px=1280 pw=1920 ph=1080
+  # A column short of the whole desktop: openbox raises an undecorated window
+  # that covers every monitor as a full-screen one, above the program.
+  start_pattern 1 0 3199 1080 "$work/pattern.png"
+  install_copy a
+  write_ini a top=300 left=1500 width=358 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  [ "$X,$Y" = "1500,300" ] || fail "a place on the primary monitor moved to $X,$Y"
+  click_full_screen
+  sleep 0.3
+  click_capture
+  wait_file "$work/capturas"
+  [ "$(identify -format '%wx%h' "$file")" = "${pw}x$ph" ] || fail "full screen is $(identify -format '%wx%h' "$file")"
+  convert "$file" "$work/got.png"
+  convert "$work/pattern.png" -crop "${pw}x$ph+$(( px - 1 ))+0" +repage "$work/expected.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "full screen is not the primary monitor"
+  close_by_term "$pid"
+
+  # No place in the file: the middle of the primary monitor.
+  write_ini a width=358 height=313 FirstRun=0
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  local dx=$(( X + W / 2 - px - pw / 2 )) dy=$(( Y + H / 2 - ph / 2 ))
+  [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] \
+    || fail "a new window opened at $X,$Y ${W}x$H, not in the primary monitor's middle"
+  close_by_term "$pid"
+
+  # A place on the other monitor stays; one right of the desktop comes back.
+  local case
+  for case in "100 200 100 200" "5000 200 $(( px + pw / 2 )) 200"; do
+    read -r left top wantx wanty <<<"$case"
+    write_ini a "top=$top" "left=$left" width=358 height=313 FirstRun=0
+    start a; wait_main_window "$pid"
+    geometry "$win"
+    [ "$X,$Y" = "$wantx,$wanty" ] || fail "left=$left top=$top put the window at $X,$Y, not $wantx,$wanty"
+    close_by_term "$pid"
+  done
+}
+
+# A settings file asking for a window far larger than any desktop: the window
+# stops at the desktop's size, answers, closes normally and stores that size.
+scenario_huge_size() {
+  install_copy a
+  write_ini a top=10 left=10 width=2147483647 height=100000 FirstRun=0
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  [ "${W}x$H" = "1280x1024" ] || fail "the window is ${W}x$H on a 1280x1024 desktop"
+  close_by_term "$pid"
+  local ini="$work/a/Lentevisor.ini"
+  for kv in width=1280 height=1024; do
     grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
   done
 }

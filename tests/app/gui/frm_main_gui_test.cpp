@@ -148,6 +148,20 @@ TEST_F(FrmMainTest, ModeButtonsAreOneGroupAndTheOtherModesKeepOnlyTheBand)
         EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
         EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(1, 30))), QColor(0, 0, 210));
         EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(300, 40))), QColor(0, 0, 210));
+        // The band that stays runs from row 4 to row 58 and from column 4 to
+        // the fifth column from the right, both ends included.
+        const int right = w->width() - 5;
+        const struct {
+            QPoint at;
+            bool shown;
+        } edges[] = {
+            {{300, 3}, false}, {{300, 4}, true}, {{300, 58}, true}, {{300, 59}, false},
+            {{3, 40}, false}, {{4, 40}, true}, {{right, 40}, true}, {{right + 1, 40}, false},
+        };
+        for (const auto& e : edges) {
+            SCOPED_TRACE(testing::Message() << "at " << e.at.x() << "," << e.at.y());
+            EXPECT_EQ(screenPixel(w->mapToGlobal(e.at)) != QColor(0, 0, 210), e.shown);
+        }
         // Full-screen mode takes the "on top" mark away; the other mode does not.
         EXPECT_EQ(w->Siemprearriba1->isChecked(), mode == w->btn_ventana);
     }
@@ -356,6 +370,38 @@ TEST_F(FrmMainTest, SizeDialogResizesOnlyForPositiveSides)
     }
     // The fields keep their last values.
     EXPECT_EQ(dialog->SpinAncho->value(), 1);
+}
+
+TEST_F(FrmMainTest, NoSizeGoesPastTheDesktop)
+{
+    // The whole desktop in pixels; with one monitor and no scale factor, the screen.
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    EXPECT_EQ(w->maximumSize(), desktop);
+
+    w->setHoleSize(100000, 2147483647);
+    EXPECT_EQ(w->size(), desktop);
+    w->setHoleSize(80, 60);
+    EXPECT_EQ(w->size(), QSize(88, 123));
+
+    // The size dialog's fields stop at the desktop too, typed or set.
+    TFormTam* dialog = windows->FormTam;
+    EXPECT_EQ(dialog->SpinAncho->maximum(), desktop.width());
+    EXPECT_EQ(dialog->SpinAlto->maximum(), desktop.height());
+    dialog->SpinAncho->setValue(100000);
+    dialog->SpinAlto->clear();
+    QTest::keyClicks(dialog->SpinAlto, QStringLiteral("2147483647"));
+    EXPECT_EQ(dialog->SpinAncho->value(), desktop.width());
+    EXPECT_LE(dialog->SpinAlto->value(), desktop.height());
+    dialog->show();
+    dialog->BitBtn1->click();
+    EXPECT_LE(w->width(), desktop.width());
+    EXPECT_LE(w->height(), desktop.height());
+
+    // The keyboard cannot push it further either.
+    w->resize(desktop);
+    QTest::keyClick(w, Qt::Key_Right);
+    QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(w->size(), desktop);
 }
 
 TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)

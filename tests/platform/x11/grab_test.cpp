@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
 
@@ -194,6 +195,32 @@ TEST(ScreenGrab, ScreenRectIsTheWholeRoot)
     const Bitmap whole = lv::GrabScreen(lv::ScreenRect());
     EXPECT_EQ(whole.width(), lv::ScreenRect().width());
     EXPECT_EQ(whole.height(), lv::ScreenRect().height());
+}
+
+// RandR monitors made with xrandr while this test keeps the server from
+// resetting; the primary one is marked with a star.
+TEST(ScreenGrab, PrimaryMonitorIsTheOneMarkedPrimary)
+{
+    const QRect root = lv::ScreenRect();
+    EXPECT_EQ(lv::PrimaryMonitorRect(), root); // Xvfb's own monitor covers the screen
+    auto xrandr = [](const QStringList& args) { return QProcess::execute(QStringLiteral("xrandr"), args) == 0; };
+    struct Monitor {
+        const char* name;
+        QRect rect;
+    };
+    // Sizes in millimetres do not matter here.
+    const Monitor monitors[] = {{"left", {0, 0, 500, 400}}, {"*right", {500, 100, 700, 600}}};
+    for (const Monitor& m : monitors) {
+        const QRect& r = m.rect;
+        ASSERT_TRUE(xrandr({QStringLiteral("--setmonitor"), QString::fromLatin1(m.name),
+            QStringLiteral("%1/100x%2/100+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()),
+            QStringLiteral("none")}));
+    }
+    EXPECT_EQ(lv::PrimaryMonitorRect(), QRect(500, 100, 700, 600));
+    EXPECT_EQ(lv::ScreenRect(), root);
+    ASSERT_TRUE(xrandr({QStringLiteral("--delmonitor"), QStringLiteral("right")}));
+    EXPECT_EQ(lv::PrimaryMonitorRect(), QRect(0, 0, 500, 400)); // none primary: the first
+    ASSERT_TRUE(xrandr({QStringLiteral("--delmonitor"), QStringLiteral("left")}));
 }
 
 } // namespace

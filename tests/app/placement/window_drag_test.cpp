@@ -1,0 +1,68 @@
+// Dragging the viewfinder by its toolbar strip under openbox, with each mouse
+// button that drags: the window follows while the button is held and stays
+// where it was let go. The window manager's own move ends only on the left
+// button, so a drag with another button must not be handed to it.
+#include "GuiTestSupport.h"
+
+#include "app/AppWindows.h"
+#include "app/ServerPosition.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace lv {
+namespace {
+
+using test::settle;
+using test::waitUntil;
+using test::xdotool;
+
+class WindowDragTest : public test::MainWindowTest {
+protected:
+    void SetUp() override { showMainWindow(QPoint(200, 150)); }
+
+    void TearDown() override
+    {
+        // A move the window manager still runs would catch the next test's window.
+        xdotool({"click", "1"});
+        MainWindowTest::TearDown();
+    }
+
+    static bool pointer(const QPoint& at)
+    {
+        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    }
+};
+
+TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
+{
+    for (const char* button : {"1", "2"}) {
+        SCOPED_TRACE(std::string("button ") + button);
+        SyncPositionFromServer(*w);
+        const QPoint start = ServerTopLeft(*w);
+        const QPoint grip = start + QPoint(280, 40); // on the strip, right of the buttons
+        ASSERT_TRUE(pointer(grip));
+        ASSERT_TRUE(xdotool({"mousedown", button}));
+        settle(100);
+        // In steps, as a hand moves.
+        for (int step = 1; step <= 4; ++step) {
+            ASSERT_TRUE(pointer(grip + QPoint(15, 10) * step));
+            settle(50);
+        }
+        ASSERT_TRUE(xdotool({"mouseup", button}));
+        settle(200);
+        const QPoint dropped = start + QPoint(60, 40);
+        EXPECT_TRUE(waitUntil([&] { return ServerTopLeft(*w) == dropped; }))
+            << ServerTopLeft(*w).x() << "," << ServerTopLeft(*w).y();
+
+        // The pointer goes on without a button: the window stays.
+        ASSERT_TRUE(pointer(grip + QPoint(200, 150)));
+        settle(400);
+        const QPoint after = ServerTopLeft(*w);
+        EXPECT_EQ(after, dropped) << "the window went on to " << after.x() << "," << after.y();
+    }
+}
+
+} // namespace
+} // namespace lv
