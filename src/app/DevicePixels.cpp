@@ -89,7 +89,7 @@ QRect DeviceHole(const QRegion& mask, const QRect& hole, qreal scale)
 
 QSize DesktopLogicalSize()
 {
-    const QRect root = screenRect();
+    const QRect root = ScreenRect();
     if (!root.isEmpty()) {
         const qreal scale = DeviceScale();
         return {static_cast<int>(std::floor(root.width() / scale)), static_cast<int>(std::floor(root.height() / scale))};
