@@ -3,12 +3,11 @@
 
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
+#include "capture/AppPaths.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -56,8 +55,7 @@ bool TFrmMain::grabHotKey()
 void TFrmMain::btn_abrirCarpClick()
 {
     const QString folder = sharedState().CapturesFolder;
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+    CreateCapturesFolder(folder);
     shellOpen(folder);
 }
 

@@ -1,9 +1,9 @@
 #include "capture/CapturePipeline.h"
 
+#include "capture/AppPaths.h"
 #include "capture/NamePattern.h"
 #include "capture/SharedState.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <exception>
@@ -99,9 +99,8 @@ void TCapturePipeline::run()
     restorer.setCaption(QString::fromUtf8(kCapturingCaption));
     const QString windowTitle = host_.foregroundWindowTitle();
 
-    // One level only; a folder that cannot be made shows up as a failed save.
-    if (!QFileInfo(state.CapturesFolder).isDir())
-        QDir().mkdir(state.CapturesFolder);
+    // A folder that cannot be made shows up as a failed save.
+    CreateCapturesFolder(state.CapturesFolder);
 
     const OutputFormat format = host_.outputFormat();
     QString savedPath;
