@@ -92,10 +92,12 @@ void AppPlaces::createCapturesFolder(const QString& folder) const
         QDir().mkdir(folder);
 }
 
-const AppPlaces& ThisProgramPlaces()
+AppPlaces ThisProgramPlaces()
 {
-    static const AppPlaces places(QCoreApplication::applicationDirPath());
-    return places;
+    // Asked each time: the settings file beside a copy may turn read-only
+    // while it runs. Without an application object the program's folder is
+    // unknown, and the per-user places serve.
+    return AppPlaces(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
 }
 
 QString SettingsFilePath()

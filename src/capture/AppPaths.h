@@ -28,7 +28,7 @@ private:
 };
 
 // The places of this program.
-const AppPlaces& ThisProgramPlaces();
+AppPlaces ThisProgramPlaces();
 QString SettingsFilePath();
 QString DefaultCapturesFolder();
 void CreateCapturesFolder(const QString& folder);

@@ -50,6 +50,7 @@ expected=(
   ./usr/share/man/man1/lentevisor-cli.1.gz
   ./usr/share/doc/lentevisor/copyright
   ./usr/share/doc/lentevisor/changelog.Debian.gz
+  ./usr/share/lintian/overrides/lentevisor
 )
 if [ "$has_gui" = 1 ]; then
   expected+=(
@@ -99,10 +100,14 @@ done
 
 # What Debian's own checker says: no error, warning or information tag.
 if command -v lintian >/dev/null; then
-  lintian --info --display-info --pedantic --no-tag-display-limit "$deb" >"$scratch/lintian" 2>&1
+  lintian --info --display-info --pedantic --show-overrides --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1
   if grep -E '^[EWI]: ' "$scratch/lintian" >"$scratch/tags"; then
     cat "$scratch/lintian" >&2; fail "lintian reports: $(cut -d' ' -f3 "$scratch/tags" | sort -u | tr '\n' ' ')"
   fi
+  # Every override says why.
+  awk '/^#/ {why = 1; next} /^$/ {why = 0; next} !why {bad = 1} END {exit bad}' \
+    "$src/packaging/lentevisor.lintian-overrides" || fail "a lintian override without a comment saying why"
+  grep -E '^O: ' "$scratch/lintian" | sed 's/^/note: lintian override /' >&2
   # Pedantic notes are advice: shown, not failed.
   grep -E '^P: ' "$scratch/lintian" | sed 's/^/note: lintian /' >&2
 else
