@@ -32,7 +32,7 @@ QToolButton* makeToolButton(QWidget* parent, const char* name, ToolbarIcon icon,
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(toolbarIcon(icon));
+    b->setIcon(LoadToolbarIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setToolTip(QString::fromUtf8(hint));
     b->setAutoRaise(true);
@@ -79,7 +79,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
             QStringLiteral("No se pudo registrar la hot-key CTRL+F12 porque está siendo usada por otra aplicación."));
     }
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
     state.CaptureCount = 0;
     state.CapturesFolder = DefaultCapturesFolder();
     state.FrameMargins = TFrameMargins{};
@@ -168,9 +168,9 @@ void TFrmMain::layoutToolbar()
 
 void TFrmMain::FormResize()
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     const QRect hole(QPoint(m.left, m.top), QPoint(width() - m.right - 1, height() - m.bottom - 1));
-    sharedState().FrameHole = hole;
+    SharedState().FrameHole = hole;
     QRegion shape(rect());
     if (hole.isValid())
         shape -= QRegion(hole);
@@ -186,10 +186,10 @@ void TFrmMain::FormResize()
 
 void TFrmMain::sacaMarco()
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     // The hole's corners as the frame-less modes leave them: right of the
     // hole but with the top margin below the bottom one.
-    sharedState().FrameHole = QRect(QPoint(m.left, m.top), QPoint(width() - m.right - 1, m.bottom - 1));
+    SharedState().FrameHole = QRect(QPoint(m.left, m.top), QPoint(width() - m.right - 1, m.bottom - 1));
     const QRect band = QRect(QPoint(m.left, m.top), QPoint(width() - m.right, m.bottom)).normalized();
     // Only the caption bar and the toolbar strip stay, without the outer frame.
     setMask(QRegion(rect()).intersected(QRegion(band.adjusted(0, 0, -1, -1))));
@@ -207,7 +207,7 @@ void TFrmMain::reapplyCaptureMode()
 
 void TFrmMain::setHoleSize(int w, int h)
 {
-    const TFrameMargins& m = sharedState().FrameMargins;
+    const TFrameMargins& m = SharedState().FrameMargins;
     resize(w + m.right + m.left, h + m.top + m.bottom);
 }
 
@@ -424,7 +424,7 @@ void TFrmMain::changeEvent(QEvent* event)
     } else if (event->type() == QEvent::ActivationChange) {
         update(0, 0, width(), kCaptionBarHeight);
         if (isActiveWindow())
-            syncPositionFromServer(*this);
+            SyncPositionFromServer(*this);
         if (isActiveWindow() && !activatedOnce_) {
             activatedOnce_ = true;
             FormActivate();
@@ -497,7 +497,7 @@ void TFrmMain::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing, false);
 
     // A thin dark line round the hole marks the viewfinder's edge.
-    const QRect hole = sharedState().FrameHole;
+    const QRect hole = SharedState().FrameHole;
     if (hole.isValid()) {
         p.setPen(bottom.darker(160));
         p.setBrush(Qt::NoBrush);

@@ -54,9 +54,9 @@ bool TFrmMain::grabHotKey()
 
 void TFrmMain::btn_abrirCarpClick()
 {
-    const QString folder = sharedState().CapturesFolder;
+    const QString folder = SharedState().CapturesFolder;
     CreateCapturesFolder(folder);
-    shellOpen(folder);
+    ShellOpen(folder);
 }
 
 // ---- ICaptureHost ----
@@ -112,7 +112,7 @@ void TFrmMain::bringToFront()
 
 QRect TFrmMain::holeOnScreen() const
 {
-    const QRect hole = sharedState().FrameHole;
+    const QRect hole = SharedState().FrameHole;
     return {mapToGlobal(hole.topLeft()), hole.size()};
 }
 
@@ -136,31 +136,31 @@ void TFrmMain::enableLastCapture()
 
 QString TFrmMain::foregroundWindowTitle()
 {
-    const ForegroundWindowInfo info = foregroundWindow();
+    const ForegroundWindowInfo info = ForegroundWindow();
     // Our own caption may not have reached the server yet.
-    if (info.window != 0 && info.window == nativeWindowId(*this))
+    if (info.window != 0 && info.window == NativeWindowId(*this))
         return windowTitle().left(99);
     return info.title;
 }
 
 QRect TFrmMain::foregroundWindowRect()
 {
-    return foregroundWindow().outerRect;
+    return ForegroundWindow().outerRect;
 }
 
 QRect TFrmMain::screenRect()
 {
-    return lv::screenRect();
+    return lv::ScreenRect();
 }
 
 Bitmap TFrmMain::grab(const QRect& rootRect)
 {
-    return grabScreen(rootRect);
+    return GrabScreen(rootRect);
 }
 
 void TFrmMain::playCameraSound()
 {
-    lv::playCameraSound();
+    lv::PlayCameraSound();
 }
 
 void TFrmMain::showMessage(MessageIcon icon, const QString& title, const QString& text)

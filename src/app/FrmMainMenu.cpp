@@ -164,7 +164,7 @@ void TFrmMain::ayudaRapida()
 void TFrmMain::TimerINITimer()
 {
     TimerINI->stop();
-    if (sharedState().FirstRunFlag)
+    if (SharedState().FirstRunFlag)
         ayudaRapida();
 }
 

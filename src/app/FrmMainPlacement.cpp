@@ -44,7 +44,7 @@ void waitHoldingInput(int ms)
 // Moves the window to `to` on the server, also when Qt believes it is there already.
 void placeAt(QWidget& widget, const QPoint& to)
 {
-    const QPoint here = serverTopLeft(widget);
+    const QPoint here = ServerTopLeft(widget);
     if (here == to && widget.pos() == to)
         return;
     if (widget.pos() == to)
@@ -69,7 +69,7 @@ void TFrmMain::btn_on_topClick()
     // native window, which has neither our shape nor the map state of the old one.
     // It also forgets where the window was.
     const bool wasVisible = isVisible();
-    const QRect place(serverTopLeft(*this), size());
+    const QRect place(ServerTopLeft(*this), size());
     setWindowFlag(Qt::WindowStaysOnTopHint, btn_on_top->isChecked());
     setGeometry(place);
     if (wasVisible && !isVisible())
@@ -101,15 +101,15 @@ void TFrmMain::Mantenerposicin1Click()
     waitHoldingInput(kPickWaitMs);
 
     // Nothing active at all (a click on the bare desktop) picks no window either.
-    const unsigned long picked = foregroundWindow().window;
-    if (picked == 0 || picked == nativeWindowId(*this)) {
+    const unsigned long picked = ForegroundWindow().window;
+    if (picked == 0 || picked == NativeWindowId(*this)) {
         showMessage(MessageIcon::Error, QStringLiteral("Lentevisor"),
             QStringLiteral("No se detectó la selección de otra ventana"));
         Mantenerposicin1->setChecked(false);
         return;
     }
 
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
     state.FollowTarget = picked;
     bringToFront();
     if (!btn_on_top->isChecked()) {
@@ -121,8 +121,8 @@ void TFrmMain::Mantenerposicin1Click()
                        "ventana seleccionada. Puedes desactivarlo volviendo a seleccionar la misma opción."));
 
     // The distances as they are once the user has closed the message.
-    const QRect target = windowOuterRect(state.FollowTarget);
-    const QPoint here = serverTopLeft(*this);
+    const QRect target = WindowOuterRect(state.FollowTarget);
+    const QPoint here = ServerTopLeft(*this);
     state.FollowOffsetTop = target.top() - here.y();
     state.FollowOffsetRight = rightEdge(target) - here.x();
     TimerPos->start();
@@ -130,9 +130,9 @@ void TFrmMain::Mantenerposicin1Click()
 
 void TFrmMain::TimerPosTimer()
 {
-    const TSharedState& state = sharedState();
-    const QRect target = windowOuterRect(state.FollowTarget);
-    if (!target.isEmpty() && isWindowShown(state.FollowTarget)) {
+    const TSharedState& state = SharedState();
+    const QRect target = WindowOuterRect(state.FollowTarget);
+    if (!target.isEmpty() && IsWindowShown(state.FollowTarget)) {
         placeAt(*this, QPoint(rightEdge(target) - state.FollowOffsetRight, target.top() - state.FollowOffsetTop));
         return;
     }

@@ -34,7 +34,7 @@ QAction* formatItem(TFrmMain& w, OutputFormat format)
 void TFrmMain::FormActivate()
 {
     const QString file = SettingsFilePath();
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
 
     // Each value is applied at once; a size change lays the hole out again.
     move(x(), GetPrivateProfileInt(kSection, QStringLiteral("top"), y(), file));
@@ -50,7 +50,7 @@ void TFrmMain::FormActivate()
     if (GetPrivateProfileInt(kSection, QStringLiteral("CheckNoMostrarMsgGuardada"), 0, file) != 0)
         MostrarGuardarMsg->trigger();
 
-    if (const auto format = formatFromSettingsName(
+    if (const auto format = FormatFromSettingsName(
             GetPrivateProfileString(kSection, QStringLiteral("UltimoFormato"), QStringLiteral("JPG"), file)))
         formatItem(*this, *format)->setChecked(true);
 
@@ -69,7 +69,7 @@ void TFrmMain::FormActivate()
 void TFrmMain::FormCloseQuery()
 {
     const QString file = SettingsFilePath();
-    syncPositionFromServer(*this);
+    SyncPositionFromServer(*this);
     auto put = [&file](const char* key, const QString& value) {
         WritePrivateProfileString(kSection, QLatin1String(key), value, file);
     };
@@ -80,7 +80,7 @@ void TFrmMain::FormCloseQuery()
     const bool noShow = dialogs_ && dialogs_->noShowAfterCapture();
     put("CheckNoMostrarMsgGuardada", noShow ? QStringLiteral("1") : QStringLiteral("0"));
     put("FirstRun", QStringLiteral("0"));
-    put("UltimoFormato", settingsNameFor(outputFormat()));
+    put("UltimoFormato", SettingsNameFor(outputFormat()));
 }
 
 } // namespace lv

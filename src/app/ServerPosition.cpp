@@ -8,23 +8,23 @@
 
 namespace lv {
 
-unsigned long nativeWindowId(const QWidget& widget)
+unsigned long NativeWindowId(const QWidget& widget)
 {
     const QWindow* window = widget.windowHandle();
     return window ? static_cast<unsigned long>(window->winId()) : static_cast<unsigned long>(widget.winId());
 }
 
-QPoint serverTopLeft(const QWidget& widget)
+QPoint ServerTopLeft(const QWidget& widget)
 {
-    const QRect r = windowOuterRect(nativeWindowId(widget));
+    const QRect r = WindowOuterRect(NativeWindowId(widget));
     return r.isEmpty() ? widget.pos() : r.topLeft();
 }
 
-void syncPositionFromServer(QWidget& widget)
+void SyncPositionFromServer(QWidget& widget)
 {
     // Moving to where the window already is changes nothing on screen; it
     // only gives Qt the right position to start the next move from.
-    const QPoint here = serverTopLeft(widget);
+    const QPoint here = ServerTopLeft(widget);
     if (here != widget.pos())
         widget.move(here);
 }

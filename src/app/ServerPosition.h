@@ -15,13 +15,13 @@ namespace lv {
 // The X window the widget has now. After a change of the stay-on-top flag
 // QWidget::winId() goes on answering the destroyed window's id for a while;
 // the QWindow has the new one.
-unsigned long nativeWindowId(const QWidget& widget);
+unsigned long NativeWindowId(const QWidget& widget);
 
 // Top-left corner of the window's outer rectangle on the server; Qt's pos()
 // when the server does not know the window.
-QPoint serverTopLeft(const QWidget& widget);
+QPoint ServerTopLeft(const QWidget& widget);
 
 // Makes pos() agree with the server without moving the window on screen.
-void syncPositionFromServer(QWidget& widget);
+void SyncPositionFromServer(QWidget& widget);
 
 } // namespace lv

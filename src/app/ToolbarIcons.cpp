@@ -128,7 +128,7 @@ QPixmap render(ToolbarIcon which, int size)
 
 } // namespace
 
-QIcon toolbarIcon(ToolbarIcon which)
+QIcon LoadToolbarIcon(ToolbarIcon which)
 {
     QIcon icon;
     icon.addPixmap(render(which, 16));

@@ -6,6 +6,6 @@ namespace lv {
 
 enum class ToolbarIcon { Folder, Pin, FullScreen, ActiveWindow, Frame, Menu };
 
-QIcon toolbarIcon(ToolbarIcon which);
+QIcon LoadToolbarIcon(ToolbarIcon which);
 
 } // namespace lv

@@ -30,7 +30,7 @@ inline constexpr std::array<OutputFormatNames, 4> kOutputFormats{{
     {OutputFormat::Clipboard, "", "CLI", "clipboard"},
 }};
 
-constexpr const OutputFormatNames& namesOf(OutputFormat format)
+constexpr const OutputFormatNames& NamesOf(OutputFormat format)
 {
     for (const auto& names : kOutputFormats)
         if (names.format == format)
@@ -54,7 +54,7 @@ inline constexpr std::array<gif::TColorReduction, 4> kGifPaletteReductions{
 
 // The reduction of a palette list entry; nothing for an index outside the
 // list, so that the GIF document keeps its own default.
-constexpr std::optional<gif::TColorReduction> gifReductionForPaletteIndex(int index)
+constexpr std::optional<gif::TColorReduction> GifReductionForPaletteIndex(int index)
 {
     if (index < 0 || index >= static_cast<int>(kGifPaletteReductions.size()))
         return std::nullopt;

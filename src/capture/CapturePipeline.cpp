@@ -70,7 +70,7 @@ QRect nonNegative(const QRect& r)
 
 } // namespace
 
-QString uniqueCaptureName(const QString& folder, QString name, const QString& extension)
+QString UniqueCaptureName(const QString& folder, QString name, const QString& extension)
 {
     int n = 1;
     while (QFileInfo(folder + name + extension).isFile()) {
@@ -92,7 +92,7 @@ void TCapturePipeline::run()
     }
 
     host_.enableLastCapture();
-    TSharedState& state = sharedState();
+    TSharedState& state = SharedState();
     ++state.CaptureCount;
 
     WindowRestorer restorer(host_);
@@ -152,11 +152,11 @@ void TCapturePipeline::run()
 
 QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
 {
-    TSharedState& state = sharedState();
-    const QString extension = extensionFor(format);
+    TSharedState& state = SharedState();
+    const QString extension = ExtensionFor(format);
     if (!state.CapturesFolder.endsWith(QLatin1Char('/')))
         state.CapturesFolder += QLatin1Char('/');
-    const QString name = uniqueCaptureName(state.CapturesFolder,
+    const QString name = UniqueCaptureName(state.CapturesFolder,
         ExpandNamePattern(host_.namePattern(), windowTitle), extension);
     const QString path = state.CapturesFolder + name + extension;
 

@@ -37,6 +37,6 @@ private:
 
 // Makes `name` unique in `folder` (which ends with "/"): X, X [2], X [2] [3]...
 // Only existing files count; a directory of that name does not.
-QString uniqueCaptureName(const QString& folder, QString name, const QString& extension);
+QString UniqueCaptureName(const QString& folder, QString name, const QString& extension);
 
 } // namespace lv

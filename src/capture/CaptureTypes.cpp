@@ -11,17 +11,17 @@ QString fromView(std::string_view text)
 
 } // namespace
 
-QString extensionFor(OutputFormat format)
+QString ExtensionFor(OutputFormat format)
 {
-    return fromView(namesOf(format).extension);
+    return fromView(NamesOf(format).extension);
 }
 
-QString settingsNameFor(OutputFormat format)
+QString SettingsNameFor(OutputFormat format)
 {
-    return fromView(namesOf(format).settingsName);
+    return fromView(NamesOf(format).settingsName);
 }
 
-std::optional<OutputFormat> formatFromSettingsName(const QString& name)
+std::optional<OutputFormat> FormatFromSettingsName(const QString& name)
 {
     for (const auto& names : kOutputFormats) {
         if (name == fromView(names.settingsName))

@@ -11,11 +11,11 @@ namespace lv {
 enum class MessageIcon { Information, Warning, Error, Question };
 
 // ".jpg", ".gif", ".bmp"; empty for the clipboard.
-QString extensionFor(OutputFormat format);
+QString ExtensionFor(OutputFormat format);
 
 // The name the settings file keeps for a format: "JPG", "GIF", "BMP", "CLI".
-QString settingsNameFor(OutputFormat format);
+QString SettingsNameFor(OutputFormat format);
 // Exact, case-sensitive; anything else gives nothing.
-std::optional<OutputFormat> formatFromSettingsName(const QString& name);
+std::optional<OutputFormat> FormatFromSettingsName(const QString& name);
 
 } // namespace lv

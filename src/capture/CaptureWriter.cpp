@@ -28,7 +28,7 @@ void TCaptureFileWriter::writeJpeg(const Bitmap& capture, int quality, const QSt
 void TCaptureFileWriter::writeGif(Bitmap& capture, int paletteIndex, const QString& path)
 {
     gif::TGIFImage image;
-    if (const auto reduction = gifReductionForPaletteIndex(paletteIndex))
+    if (const auto reduction = GifReductionForPaletteIndex(paletteIndex))
         image.ColorReduction = *reduction;
     image.AssignBitmap(capture);
     image.WriteToFile(nativePath(path));

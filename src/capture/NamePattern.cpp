@@ -25,7 +25,7 @@ QString ExpandNamePattern(const QString& pattern, const QString& windowTitle, in
 
 QString ExpandNamePattern(const QString& pattern, const QString& windowTitle)
 {
-    return ExpandNamePattern(pattern, windowTitle, sharedState().CaptureCount, [] { return QDateTime::currentDateTime(); });
+    return ExpandNamePattern(pattern, windowTitle, SharedState().CaptureCount, [] { return QDateTime::currentDateTime(); });
 }
 
 } // namespace lv

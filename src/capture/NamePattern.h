@@ -11,7 +11,7 @@ namespace lv {
 // on the desktops we save for (/ \ : * ? " < > |) becomes a blank. The
 // replacements run one after another in that order, so a "%n" in a title
 // becomes the number while a "%d" in a title stays. Reads the clock anew for
-// each date or time field and sharedState().CaptureCount.
+// each date or time field and SharedState().CaptureCount.
 QString ExpandNamePattern(const QString& pattern, const QString& windowTitle);
 
 // The same with the clock and the capture number given, for callers that fix them.

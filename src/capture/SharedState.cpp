@@ -2,7 +2,7 @@
 
 namespace lv {
 
-TSharedState& sharedState()
+TSharedState& SharedState()
 {
     static TSharedState state;
     return state;

@@ -25,6 +25,6 @@ struct TSharedState {
 };
 
 // The one instance, owned by the main window's module.
-TSharedState& sharedState();
+TSharedState& SharedState();
 
 } // namespace lv

@@ -277,7 +277,7 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
     if (palette && options.colorReduction)
         throw UsageError("--palette and --reduction cannot be used together");
     if (palette)
-        options.colorReduction = gifReductionForPaletteIndex(*palette);
+        options.colorReduction = GifReductionForPaletteIndex(*palette);
     if (options.kind != OutputFormat::Gif && (options.colorReduction || options.reductionBits))
         throw UsageError("--palette, --reduction and --reduction-bits apply to GIF output only");
     if (options.kind != OutputFormat::Jpg && qualityGiven)

@@ -162,7 +162,7 @@ void TFrmCapGuar::btnAbrirCarpetaClick()
     if (btn_abrirCarp) {
         btn_abrirCarp->click();
     } else {
-        const QString folder = sharedState().CapturesFolder;
+        const QString folder = SharedState().CapturesFolder;
         CreateCapturesFolder(folder);
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     }

@@ -99,7 +99,7 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     carpetaCapturas->setObjectName(QStringLiteral("carpetaCapturas"));
     carpetaCapturas->setGeometry(8, 176, 187, 21);
     carpetaCapturas->setText(GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"),
-        sharedState().CapturesFolder, SettingsFilePath()));
+        SharedState().CapturesFolder, SettingsFilePath()));
 
     SpeedButton2 = new QToolButton(Panel1);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -157,7 +157,7 @@ void TFrmOpciones::UseChosenFolder(const QString& path)
     }
     const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     carpetaCapturas->setText(folder);
-    sharedState().CapturesFolder = folder;
+    SharedState().CapturesFolder = folder;
     const QString settings = SettingsFilePath();
     if (!WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("carpetaCapturas"), folder, settings)) {
         // The folder is used for this run all the same; only keeping it failed.

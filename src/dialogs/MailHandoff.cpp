@@ -165,7 +165,7 @@ std::uint32_t TSimpleMail::SendMail(const MapiMessage& message, std::uint32_t /*
     return runAndWait(program_, args, wait_);
 }
 
-TSimpleMail& simpleMail()
+TSimpleMail& SimpleMail()
 {
     static TSimpleMail mail;
     return mail;
@@ -184,7 +184,7 @@ std::uint32_t SendMailWithAttachment(const QString& recipientName, const QString
     const QString& senderName, const QString& senderName2, const QString& subject, const QString& body,
     const QString& attachmentPath, bool showDialog)
 {
-    return SendMailWithAttachment(simpleMail(), recipientName, recipientAddress, senderName, senderName2,
+    return SendMailWithAttachment(SimpleMail(), recipientName, recipientAddress, senderName, senderName2,
         subject, body, attachmentPath, showDialog);
 }
 

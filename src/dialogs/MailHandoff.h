@@ -90,9 +90,9 @@ private:
 };
 
 // The service the program's windows use.
-TSimpleMail& simpleMail();
+TSimpleMail& SimpleMail();
 
-// Builds the message and sends it through simpleMail(); showDialog asks for
+// Builds the message and sends it through SimpleMail(); showDialog asks for
 // the mail program's own compose window.
 std::uint32_t SendMailWithAttachment(const QString& recipientName, const QString& recipientAddress,
     const QString& senderName, const QString& senderName2, const QString& subject, const QString& body,

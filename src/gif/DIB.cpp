@@ -61,7 +61,7 @@ TDIBWriter::~TDIBWriter()
 
 std::size_t TDIBWriter::RowBytes() const
 {
-    return lv::alignedRowBytes(static_cast<std::size_t>(width_), lv::bitsPerPixel(pixelFormat_), 32);
+    return lv::AlignedRowBytes(static_cast<std::size_t>(width_), lv::BitsPerPixel(pixelFormat_), 32);
 }
 
 void TDIBWriter::EnsureDIB()
@@ -86,7 +86,7 @@ void TDIBWriter::EnsureDIB()
     }
     // The padding at the end of each row is nobody's pixel; zero it so the
     // stored bitmap is the same bytes every time.
-    const std::size_t used = (static_cast<std::size_t>(width_) * static_cast<std::size_t>(lv::bitsPerPixel(pixelFormat_)) + 7) / 8;
+    const std::size_t used = (static_cast<std::size_t>(width_) * static_cast<std::size_t>(lv::BitsPerPixel(pixelFormat_)) + 7) / 8;
     if (used < rowBytes) {
         std::uint8_t* row = image.get() + kFileHeaderSize + headerSize;
         for (std::size_t y = 0; y < rows; ++y, row += rowBytes)
@@ -106,7 +106,7 @@ void TDIBWriter::EnsureDIB()
     put32(info + 4, static_cast<std::uint32_t>(width_));
     put32(info + 8, static_cast<std::uint32_t>(height_)); // positive: bottom-up rows
     put16(info + 12, 1);
-    put16(info + 14, static_cast<std::uint32_t>(lv::bitsPerPixel(pixelFormat_)));
+    put16(info + 14, static_cast<std::uint32_t>(lv::BitsPerPixel(pixelFormat_)));
     // compression, image size and resolutions stay 0
     if (indexed) {
         std::size_t count = 0;

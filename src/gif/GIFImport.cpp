@@ -68,7 +68,7 @@ void TGIFSubImage::ImportBitmapPixels(lv::Bitmap& bitmap)
 
     // A device-independent palette bitmap is taken as it is; anything else
     // (every capture) is reduced to a palette with the document's settings.
-    if (!bitmap.isDeviceDependent() && lv::isPaletteFormat(bitmap.pixelFormat()))
+    if (!bitmap.isDeviceDependent() && lv::IsPaletteFormat(bitmap.pixelFormat()))
         workBitmap_ = std::make_unique<lv::Bitmap>(bitmap);
     else
         workBitmap_ = std::make_unique<lv::Bitmap>(
@@ -77,7 +77,7 @@ void TGIFSubImage::ImportBitmapPixels(lv::Bitmap& bitmap)
     Image().Progress(this, TProgressStage::Starting, 0, false, kConverting);
     try {
         lv::PixelFormat format = workBitmap_->pixelFormat();
-        if (!lv::isPaletteFormat(format))
+        if (!lv::IsPaletteFormat(format))
             format = lv::PixelFormat::Bits24;
         TDIBReader reader(*workBitmap_, format);
         if (!workBitmap_->empty() && (workBitmap_->width() != width || workBitmap_->height() != height))

@@ -101,7 +101,7 @@ void convertRow(const std::uint8_t* src, PixelFormat format, int width, std::siz
         break;
     case PixelFormat::Bits4:
     case PixelFormat::Bits1: {
-        const std::size_t bits = w * static_cast<std::size_t>(bitsPerPixel(format));
+        const std::size_t bits = w * static_cast<std::size_t>(BitsPerPixel(format));
         used = (bits + 7) / 8;
         std::memcpy(dst, src, used);
         if (const unsigned spare = static_cast<unsigned>(used * 8 - bits); spare != 0)
@@ -117,7 +117,7 @@ DibForm makeDibForm(const Bitmap& bitmap)
 {
     DibForm dib;
     dib.bitCount = bitmap.bitsPerPixel();
-    dib.stride = alignedRowBytes(static_cast<std::size_t>(bitmap.width()), dib.bitCount);
+    dib.stride = AlignedRowBytes(static_cast<std::size_t>(bitmap.width()), dib.bitCount);
     dib.imageSize = dib.stride * static_cast<std::size_t>(bitmap.height());
     try {
         dib.colorTable = dibColorTable(bitmap, dib.bitCount);

@@ -156,7 +156,7 @@ void makeBgr24Rows(const Bitmap& bitmap, Bgr24Rows& out)
             out.rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(bitmap.row(y));
         break;
     case PixelFormat::Bits32: {
-        const std::size_t stride = alignedRowBytes(static_cast<std::size_t>(w), 24);
+        const std::size_t stride = AlignedRowBytes(static_cast<std::size_t>(w), 24);
         out.copy = std::make_unique_for_overwrite<std::uint8_t[]>(stride * static_cast<std::size_t>(h));
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* src = bitmap.row(y);

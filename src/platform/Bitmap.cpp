@@ -30,7 +30,7 @@ std::size_t checkedStore(int width, int height, int bpp, std::size_t& stride)
 {
     if (width < 0 || height < 0)
         throw InvalidGraphic("Invalid image dimensions");
-    stride = alignedRowBytes(static_cast<std::size_t>(width), bpp);
+    stride = AlignedRowBytes(static_cast<std::size_t>(width), bpp);
     if (height != 0 && stride > kMaxPixelBytes / static_cast<std::size_t>(height))
         throw OutOfMemoryError("Image too large");
     return stride * static_cast<std::size_t>(height);
@@ -182,7 +182,7 @@ void encodeRow(const std::uint8_t* bgr, PixelFormat f, int width, const std::vec
 
 } // namespace
 
-int bitsPerPixel(PixelFormat format)
+int BitsPerPixel(PixelFormat format)
 {
     switch (format) {
     case PixelFormat::Bits1: return 1;
@@ -196,12 +196,12 @@ int bitsPerPixel(PixelFormat format)
     return 0;
 }
 
-bool isPaletteFormat(PixelFormat format)
+bool IsPaletteFormat(PixelFormat format)
 {
     return format == PixelFormat::Bits1 || format == PixelFormat::Bits4 || format == PixelFormat::Bits8;
 }
 
-std::size_t alignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentBits)
+std::size_t AlignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentBits)
 {
     const std::size_t a = static_cast<std::size_t>(alignmentBits);
     return ((pixels * static_cast<std::size_t>(bitsPerPixel) + a - 1) / a * a) / 8;
@@ -210,11 +210,11 @@ std::size_t alignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentB
 Bitmap::Bitmap(int width, int height, PixelFormat format, bool deviceDependent)
     : format_(format), deviceDependent_(deviceDependent)
 {
-    const std::size_t bytes = checkedStore(width, height, lv::bitsPerPixel(format), stride_);
+    const std::size_t bytes = checkedStore(width, height, lv::BitsPerPixel(format), stride_);
     width_ = width;
     height_ = height;
     pixels_.assign(bytes, deviceDependent ? 0xFF : 0x00);
-    if (isPaletteFormat(format))
+    if (IsPaletteFormat(format))
         colorTable_ = defaultColorTable(format);
 }
 
@@ -242,10 +242,10 @@ void Bitmap::setPixelFormat(PixelFormat format)
         return;
     }
     std::size_t newStride = 0;
-    const std::size_t bytes = checkedStore(width_, height_, lv::bitsPerPixel(format), newStride);
+    const std::size_t bytes = checkedStore(width_, height_, lv::BitsPerPixel(format), newStride);
     std::vector<RGBQuad> newTable;
-    if (isPaletteFormat(format)) {
-        const std::size_t cap = std::size_t{1} << lv::bitsPerPixel(format);
+    if (IsPaletteFormat(format)) {
+        const std::size_t cap = std::size_t{1} << lv::BitsPerPixel(format);
         newTable = (!colorTable_.empty() && colorTable_.size() <= cap) ? colorTable_ : defaultColorTable(format);
     }
     if (format_ == PixelFormat::Bits32 && format == PixelFormat::Bits24) {
@@ -356,7 +356,7 @@ void Bitmap::loadFromBmpImage(std::span<const std::uint8_t> image)
     }
 
     std::vector<RGBQuad> table;
-    if (isPaletteFormat(fmt)) {
+    if (IsPaletteFormat(fmt)) {
         const std::size_t cap = std::size_t{1} << bpp;
         std::size_t count = clrUsed == 0 ? cap : clrUsed;
         if (count > cap)
@@ -371,7 +371,7 @@ void Bitmap::loadFromBmpImage(std::span<const std::uint8_t> image)
     }
 
     // Check the rows against the buffer before any size arithmetic can grow large.
-    const std::size_t stride = alignedRowBytes(static_cast<std::size_t>(w), static_cast<int>(bpp));
+    const std::size_t stride = AlignedRowBytes(static_cast<std::size_t>(w), static_cast<int>(bpp));
     if (pixelOffset > size || (h != 0 && stride > (size - pixelOffset) / static_cast<std::size_t>(h)))
         bad("truncated pixel data");
     const std::size_t bytes = stride * static_cast<std::size_t>(h);

@@ -23,8 +23,8 @@ enum class PixelFormat : std::uint8_t {
     Bits32, // blue, green, red, unused
 };
 
-int bitsPerPixel(PixelFormat format);
-bool isPaletteFormat(PixelFormat format);
+int BitsPerPixel(PixelFormat format);
+bool IsPaletteFormat(PixelFormat format);
 
 // One colour table slot, laid out as in a BMP colour table.
 struct RGBQuad {
@@ -36,7 +36,7 @@ struct RGBQuad {
 };
 
 // Byte length of a row padded to a multiple of `alignmentBits` bits.
-std::size_t alignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentBits = 32);
+std::size_t AlignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentBits = 32);
 
 class Bitmap {
 public:
@@ -49,7 +49,7 @@ public:
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
     PixelFormat pixelFormat() const { return format_; }
-    int bitsPerPixel() const { return lv::bitsPerPixel(format_); }
+    int bitsPerPixel() const { return lv::BitsPerPixel(format_); }
     std::size_t stride() const { return stride_; }
     bool isDeviceDependent() const { return deviceDependent_; }
 

@@ -151,8 +151,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         folder = dir.path() + QStringLiteral("/capturas/");
-        sharedState() = TSharedState{};
-        sharedState().CapturesFolder = folder;
+        SharedState() = TSharedState{};
+        SharedState().CapturesFolder = folder;
     }
 
     QStringList names() const
@@ -194,7 +194,7 @@ TEST_F(CapturePipelineTest, FrameCaptureRunsItsStepsInOrder)
     EXPECT_EQ(writer.lastQuality, 37);
     EXPECT_EQ(host.lastPath, folder + QStringLiteral("X.jpg"));
     EXPECT_TRUE(QFileInfo(host.lastPath).isFile());
-    EXPECT_EQ(sharedState().CaptureCount, 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
 }
 
 TEST_F(CapturePipelineTest, TakenNamesGrowBracketedSuffixes)
@@ -237,7 +237,7 @@ TEST_F(CapturePipelineTest, NameComesFromThePatternWithTheForegroundTitleAndCoun
 {
     host.pattern = QStringLiteral("%titulo - %n");
     host.foregroundTitle = QStringLiteral("C:\\Docs\\a.txt - Editor");
-    sharedState().CaptureCount = 3;
+    SharedState().CaptureCount = 3;
     pipeline.run();
     EXPECT_EQ(names(), QStringList{QStringLiteral("C  Docs a.txt - Editor - 4.jpg")});
 }
@@ -246,9 +246,9 @@ TEST_F(CapturePipelineTest, MissingFolderIsCreatedAndGetsItsSlash)
 {
     QString bare = folder;
     bare.chop(1);
-    sharedState().CapturesFolder = bare;
+    SharedState().CapturesFolder = bare;
     pipeline.run();
-    EXPECT_EQ(sharedState().CapturesFolder, folder);
+    EXPECT_EQ(SharedState().CapturesFolder, folder);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("X.jpg")).isFile());
 }
 
@@ -267,7 +267,7 @@ TEST_F(CapturePipelineTest, FailedSaveReportsTheFolderAndStillPlaysTheSound)
     EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
     EXPECT_EQ(host.lastPath, QStringLiteral("previous.jpg"));
     EXPECT_TRUE(host.log.contains(QStringLiteral("enable last")));
-    EXPECT_EQ(sharedState().CaptureCount, 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
     EXPECT_EQ(host.windowCaption, QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
     // The message comes while the caption still says what is going on.
     EXPECT_LT(host.log.indexOf(QStringLiteral("message Error")), host.log.indexOf(QStringLiteral("sound")));
@@ -279,7 +279,7 @@ TEST_F(CapturePipelineTest, FolderThatCannotBeMadeShowsAsAFailedSave)
     QFile blocker(dir.path() + QStringLiteral("/file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    sharedState().CapturesFolder = dir.path() + QStringLiteral("/file/capturas/");
+    SharedState().CapturesFolder = dir.path() + QStringLiteral("/file/capturas/");
     pipeline.run();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].text.endsWith(QStringLiteral("/file/capturas/")));
@@ -289,10 +289,10 @@ TEST_F(CapturePipelineTest, FolderThatCannotBeMadeShowsAsAFailedSave)
 
 TEST_F(CapturePipelineTest, AChosenFolderIsMadeOneLevelOnly)
 {
-    sharedState().CapturesFolder = dir.path() + QStringLiteral("/missing/capturas/");
+    SharedState().CapturesFolder = dir.path() + QStringLiteral("/missing/capturas/");
     pipeline.run();
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kSaveFailedText) + sharedState().CapturesFolder);
+    EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kSaveFailedText) + SharedState().CapturesFolder);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
 }
 
@@ -324,7 +324,7 @@ TEST_F(CapturePipelineTest, ActiveWindowGuardChangesNothing)
     EXPECT_EQ(host.messages[0].title, QStringLiteral("Error"));
     EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kActiveWindowGuardText));
     EXPECT_EQ(host.log, QStringList{QStringLiteral("message Error")});
-    EXPECT_EQ(sharedState().CaptureCount, 0);
+    EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_EQ(host.windowCaption, caption);
     EXPECT_TRUE(writer.paths.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder));
@@ -370,12 +370,12 @@ TEST_F(CapturePipelineTest, NoSecondRequestStartsDuringTheWait)
     pipeline.run();
     EXPECT_EQ(nested, 1);
     EXPECT_EQ(host.grabs.size(), 1);
-    EXPECT_EQ(sharedState().CaptureCount, 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
     EXPECT_FALSE(pipeline.waitingForRepaint());
     // The next request runs normally.
     host.duringWait = nullptr;
     pipeline.run();
-    EXPECT_EQ(sharedState().CaptureCount, 2);
+    EXPECT_EQ(SharedState().CaptureCount, 2);
 }
 
 TEST_F(CapturePipelineTest, FailedGrabRestoresTheWindowAndSaysWhy)

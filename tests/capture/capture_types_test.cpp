@@ -10,9 +10,9 @@ namespace {
 TEST(CaptureTypes, SettingsNamesReadBackExactly)
 {
     for (OutputFormat f : {OutputFormat::Jpg, OutputFormat::Gif, OutputFormat::Bmp, OutputFormat::Clipboard})
-        EXPECT_EQ(formatFromSettingsName(settingsNameFor(f)), f);
+        EXPECT_EQ(FormatFromSettingsName(SettingsNameFor(f)), f);
     for (const char* bad : {"gif", "Jpg", "", "PNG", " BMP"})
-        EXPECT_EQ(formatFromSettingsName(QString::fromUtf8(bad)), std::nullopt) << bad;
+        EXPECT_EQ(FormatFromSettingsName(QString::fromUtf8(bad)), std::nullopt) << bad;
 }
 
 TEST(CaptureTypes, PaletteIndexChoosesTheReduction)
@@ -27,7 +27,7 @@ TEST(CaptureTypes, PaletteIndexChoosesTheReduction)
         {-1, std::nullopt},
     };
     for (const auto& [index, expected] : cases)
-        EXPECT_EQ(gifReductionForPaletteIndex(index), expected) << index;
+        EXPECT_EQ(GifReductionForPaletteIndex(index), expected) << index;
 }
 
 } // namespace

@@ -46,9 +46,9 @@ TEST(NamePattern, ReadsTheClockForEachField)
 
 TEST(NamePattern, UsesTheRunsCaptureCount)
 {
-    sharedState().CaptureCount = 0;
+    SharedState().CaptureCount = 0;
     EXPECT_EQ(ExpandNamePattern("%n", "Título de la ventana"), "0");
-    sharedState().CaptureCount = 3;
+    SharedState().CaptureCount = 3;
     EXPECT_EQ(ExpandNamePattern("%n", ""), "3");
-    sharedState().CaptureCount = 0;
+    SharedState().CaptureCount = 0;
 }

@@ -54,7 +54,7 @@ protected:
         dialog->Ultimacaptura1 = &ultima;
         QObject::connect(&mostrar, &QAction::triggered, dialog.get(), &TFrmCapGuar::MostrarGuardarMsgClick);
         QObject::connect(&ultima, &QAction::triggered, dialog.get(), &TFrmCapGuar::Ultimacaptura1Click);
-        sharedState().CapturesFolder = dir.path() + "/capturas/";
+        SharedState().CapturesFolder = dir.path() + "/capturas/";
         file = touch(dir.filePath("3-7-2007 14.7.5 1.jpg"));
         dialog->LabelPath->setText(file);
     }
@@ -198,7 +198,7 @@ TEST_F(PostCaptureDialog, LeavingThroughTheFolderKeepsTheMenuItemUntilItIsClicke
 
 TEST_F(PostCaptureDialog, OpenFolderCreatesAndOpensTheCapturesFolder)
 {
-    const QString folder = sharedState().CapturesFolder;
+    const QString folder = SharedState().CapturesFolder;
     ASSERT_FALSE(QFileInfo::exists(folder));
     runModal([&] { QTest::mouseClick(dialog->Label3, Qt::LeftButton); });
     EXPECT_TRUE(QFileInfo(folder).isDir());

@@ -48,8 +48,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QFile::remove(SettingsFilePath());
         startFolder = dir.path() + "/capturas/";
-        sharedState().CapturesFolder = startFolder;
-        sharedState().CaptureCount = 0;
+        SharedState().CapturesFolder = startFolder;
+        SharedState().CaptureCount = 0;
     }
 
     void TearDown() override
@@ -215,7 +215,7 @@ TEST_F(OptionsDialog, PreviewAtTheStartOfARun)
         EXPECT_EQ(m.captured(3), QString::number(today.year()));
         EXPECT_EQ(m.captured(5), QString::number(today.month()));
     }
-    sharedState().CaptureCount = 7;
+    SharedState().CaptureCount = 7;
     d.EditNombres->setText("%n");
     MessageBoxAnswerer answerer;
     d.SpeedButton1Click();
@@ -232,7 +232,7 @@ TEST_F(OptionsDialog, FolderFieldStartsFromTheSettingsFile)
     ASSERT_TRUE(WritePrivateProfileString(kSection, kKey, "/guardado/aqui/", SettingsFilePath()));
     TFrmOpciones& d = make();
     EXPECT_EQ(d.carpetaCapturas->text(), "/guardado/aqui/");
-    EXPECT_EQ(sharedState().CapturesFolder, startFolder);   // reading the field changes nothing
+    EXPECT_EQ(SharedState().CapturesFolder, startFolder);   // reading the field changes nothing
 }
 
 TEST_F(OptionsDialog, InvalidFolderIsRefused)
@@ -256,7 +256,7 @@ TEST_F(OptionsDialog, InvalidFolderIsRefused)
         EXPECT_EQ(answerer.seen[0].title, "Error");
         EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
         EXPECT_EQ(answerer.seen[0].owner, &d);
-        EXPECT_EQ(sharedState().CapturesFolder, startFolder);
+        EXPECT_EQ(SharedState().CapturesFolder, startFolder);
         EXPECT_EQ(d.carpetaCapturas->text(), startFolder);
         EXPECT_FALSE(QFile::exists(SettingsFilePath()));
     }
@@ -270,7 +270,7 @@ TEST_F(OptionsDialog, ChosenFolderIsUsedAndStoredAtOnce)
     MessageBoxAnswerer answerer;
     d.UseChosenFolder(chosen);
     EXPECT_TRUE(answerer.seen.empty());
-    EXPECT_EQ(sharedState().CapturesFolder, chosen + "/");
+    EXPECT_EQ(SharedState().CapturesFolder, chosen + "/");
     EXPECT_EQ(d.carpetaCapturas->text(), chosen + "/");
     EXPECT_EQ(storedFolder(), chosen + "/");
 }
@@ -323,7 +323,7 @@ TEST_F(OptionsDialog, BrowseButtonDrivesTheFolderBrowser)
         EXPECT_TRUE(sawBrowser);
         EXPECT_TRUE(answerer.seen.empty());
         EXPECT_EQ(QDir(openedAt), QDir(s.opensAt));
-        EXPECT_EQ(sharedState().CapturesFolder, s.folderAfter);
+        EXPECT_EQ(SharedState().CapturesFolder, s.folderAfter);
         EXPECT_EQ(storedFolder(), s.folderAfter);
     }
 }
@@ -340,7 +340,7 @@ TEST_F(OptionsDialog, TypingIntoTheFolderFieldChangesNothing)
     d.exec();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.carpetaCapturas->text(), dir.path());
-    EXPECT_EQ(sharedState().CapturesFolder, startFolder);
+    EXPECT_EQ(SharedState().CapturesFolder, startFolder);
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
 }
 
@@ -357,7 +357,7 @@ TEST_F(OptionsDialog, OnlyTheFolderOutlivesARun)
         d.EditNombres->setText("%n");
         d.UseChosenFolder(chosen);
     }
-    sharedState().CapturesFolder = startFolder;
+    SharedState().CapturesFolder = startFolder;
     TFrmOpciones& d = make();
     EXPECT_EQ(d.ComboPaleta->currentIndex(), 0);
     EXPECT_EQ(d.CompresionJPG->value(), 80);

@@ -69,7 +69,7 @@ TEST(BmpWriter, HeadersFollowTheBitCount)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "bit count " << c.bitCount << ", " << c.width << "x" << c.height);
-        const Bitmap bitmap = isPaletteFormat(c.format) ? paletteCapture(c.format, c.width, c.height)
+        const Bitmap bitmap = IsPaletteFormat(c.format) ? paletteCapture(c.format, c.width, c.height)
                                                         : testCapture(c.width, c.height, c.format);
         const auto b = bmpBytes(bitmap);
         const std::uint32_t imageSize = c.stride * static_cast<std::uint32_t>(c.height);
@@ -171,7 +171,7 @@ TEST(BmpWriter, ImageMagickReadsBackTheSamePixels)
     const int w = 7, h = 5;
     const PixelFormat trueColour[] = {PixelFormat::Bits32, PixelFormat::Bits24, PixelFormat::Bits16, PixelFormat::Bits15};
     for (const PixelFormat format : trueColour) {
-        const int bits = bitsPerPixel(format);
+        const int bits = BitsPerPixel(format);
         SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format));
         const Bitmap capture = testCapture(w, h, format);
         const std::string path = dir.path("tc" + std::to_string(static_cast<int>(format)) + ".bmp");

@@ -74,7 +74,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
         return 1;
     }
 
-    sharedState().CapturesFolder = capturesFolder(options);
+    SharedState().CapturesFolder = capturesFolder(options);
     CliCaptureHost host(options);
     TCaptureFileWriter writer;
     TCapturePipeline pipeline(host, writer);

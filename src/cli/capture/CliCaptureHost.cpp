@@ -13,18 +13,18 @@ QRect CliCaptureHost::holeOnScreen() const
 
 QRect CliCaptureHost::screenRect()
 {
-    return lv::screenRect();
+    return lv::ScreenRect();
 }
 
 Bitmap CliCaptureHost::grab(const QRect& rootRect)
 {
-    return grabScreen(rootRect);
+    return GrabScreen(rootRect);
 }
 
 const ForegroundWindowInfo& CliCaptureHost::foreground()
 {
     if (!foreground_)
-        foreground_ = foregroundWindow();
+        foreground_ = ForegroundWindow();
     return *foreground_;
 }
 

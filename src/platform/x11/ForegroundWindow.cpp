@@ -19,7 +19,7 @@ struct Atoms {
 
 Atoms atoms(xcb_connection_t* conn)
 {
-    const auto a = xcb::internAtoms(conn,
+    const auto a = xcb::InternAtoms(conn,
         {"_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE",
             "_NET_FRAME_EXTENTS"});
     return Atoms{a[0], a[1], a[2], a[3], a[4], a[5]};
@@ -202,11 +202,11 @@ bool isWindowId(unsigned long window)
 
 } // namespace
 
-ForegroundWindowInfo foregroundWindow()
+ForegroundWindowInfo ForegroundWindow()
 {
     ForegroundWindowInfo info;
-    info.outerRect = screenRect();
-    const xcb::Context x = xcb::context();
+    info.outerRect = ScreenRect();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x)
         return info;
     const Atoms a = atoms(x.conn);
@@ -231,25 +231,25 @@ ForegroundWindowInfo foregroundWindow()
     return info;
 }
 
-QString windowTitle(unsigned long window)
+QString WindowTitle(unsigned long window)
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x || !isWindowId(window))
         return {};
     return titleOf(x, atoms(x.conn), static_cast<xcb_window_t>(window));
 }
 
-QRect windowOuterRect(unsigned long window)
+QRect WindowOuterRect(unsigned long window)
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x || !isWindowId(window))
         return {};
     return outerRectOf(x, atoms(x.conn), static_cast<xcb_window_t>(window));
 }
 
-bool isWindowViewable(unsigned long window)
+bool IsWindowViewable(unsigned long window)
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x || !isWindowId(window))
         return false;
     xcb_generic_error_t* error = nullptr;
@@ -259,9 +259,9 @@ bool isWindowViewable(unsigned long window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-unsigned long windowUnderPointer()
+unsigned long WindowUnderPointer()
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x)
         return 0;
     const Atoms a = atoms(x.conn);

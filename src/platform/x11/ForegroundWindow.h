@@ -17,20 +17,20 @@ struct ForegroundWindowInfo {
 // manager runs, else the window with the input focus, else the top-level
 // window under the mouse pointer. When none of these leads to a window (or we
 // are not on X11) the result has window 0, an empty title and the whole screen.
-ForegroundWindowInfo foregroundWindow();
+ForegroundWindowInfo ForegroundWindow();
 
 // Title of a window (_NET_WM_NAME, else WM_NAME), cut to 99 characters; empty
 // for a window that does not exist.
-QString windowTitle(unsigned long window);
+QString WindowTitle(unsigned long window);
 
 // Outer rectangle of a client window in root coordinates, with its border and
 // the window manager's frame; empty for a window that does not exist.
-QRect windowOuterRect(unsigned long window);
+QRect WindowOuterRect(unsigned long window);
 
 // True while the window exists and is mapped (with all its ancestors).
-bool isWindowViewable(unsigned long window);
+bool IsWindowViewable(unsigned long window);
 
 // The top-level client window under the mouse pointer; 0 over the bare desktop.
-unsigned long windowUnderPointer();
+unsigned long WindowUnderPointer();
 
 } // namespace lv

@@ -74,7 +74,7 @@ bool GlobalHotKey::grab()
 {
     if (isGrabbed())
         return true;
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x)
         return false;
 
@@ -132,7 +132,7 @@ void GlobalHotKey::release()
 {
     if (grabs_.empty())
         return;
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     // Once the application has closed its connection the server has dropped
     // our grabs already.
     if (x && x.root == root_) {

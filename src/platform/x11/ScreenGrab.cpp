@@ -171,17 +171,17 @@ std::vector<RGBQuad> colorTableOf(const xcb::Context& x, int bits)
 
 } // namespace
 
-QRect screenRect()
+QRect ScreenRect()
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x)
         return {};
     return QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
 }
 
-Bitmap grabScreen(const QRect& rootRect)
+Bitmap GrabScreen(const QRect& rootRect)
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     if (!x) {
         if (rootRect.isEmpty())
             return Bitmap();
@@ -193,7 +193,7 @@ Bitmap grabScreen(const QRect& rootRect)
     const Target target = targetFor(layout);
 
     Bitmap bitmap(std::max(rootRect.width(), 0), std::max(rootRect.height(), 0), target.format, true);
-    if (isPaletteFormat(target.format))
+    if (IsPaletteFormat(target.format))
         bitmap.setColorTable(colorTableOf(x, bitmap.bitsPerPixel()));
     const QRect clip = rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
     if (bitmap.empty() || clip.isEmpty())
@@ -212,7 +212,7 @@ Bitmap grabScreen(const QRect& rootRect)
     }
 
     const std::size_t srcStride
-        = alignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
+        = AlignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
     const auto srcLength = static_cast<std::size_t>(xcb_get_image_data_length(image.get()));
     if (srcLength < srcStride * static_cast<std::size_t>(clip.height()))
         throw OutOfResourcesError("Cannot grab the screen: the X server sent a short image");

@@ -13,9 +13,9 @@ namespace lv {
 // of the rectangle off the screen stay white. An empty rectangle gives an
 // empty bitmap. Raises OutOfResourcesError when the server refuses the copy or
 // there is no X display.
-Bitmap grabScreen(const QRect& rootRect);
+Bitmap GrabScreen(const QRect& rootRect);
 
 // The whole root window; empty when there is no X display.
-QRect screenRect();
+QRect ScreenRect();
 
 } // namespace lv

@@ -21,7 +21,7 @@ bool hasUrlScheme(const QString& text)
 
 } // namespace
 
-bool shellOpen(const QString& pathOrUrl)
+bool ShellOpen(const QString& pathOrUrl)
 {
     if (pathOrUrl.isEmpty() || qGuiApp == nullptr)
         return false;

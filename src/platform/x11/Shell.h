@@ -10,6 +10,6 @@ namespace lv {
 // as that URL. The argument is passed as one argument, never through a shell.
 // False when there is nothing to open (an empty argument, a path that does not
 // exist) or no program could be started.
-bool shellOpen(const QString& pathOrUrl);
+bool ShellOpen(const QString& pathOrUrl);
 
 } // namespace lv

@@ -19,7 +19,7 @@ QPointer<QSoundEffect>& player()
 
 } // namespace
 
-void playCameraSound()
+void PlayCameraSound()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)

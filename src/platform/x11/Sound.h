@@ -8,6 +8,6 @@ inline constexpr const char* kCameraSoundResource = ":/sounds/CAMARA.wav";
 
 // Starts the camera sound and returns at once. Silent when there is no audio
 // device or no application object; never raises.
-void playCameraSound();
+void PlayCameraSound();
 
 } // namespace lv

@@ -18,7 +18,7 @@ xcb_atom_t wmStateAtom(xcb_connection_t* conn)
     static xcb_connection_t* knownConn = nullptr;
     static xcb_atom_t atom = XCB_ATOM_NONE;
     if (conn != knownConn || atom == XCB_ATOM_NONE) {
-        atom = xcb::internAtoms(conn, {"WM_STATE"})[0];
+        atom = xcb::InternAtoms(conn, {"WM_STATE"})[0];
         knownConn = conn;
     }
     return atom;
@@ -26,9 +26,9 @@ xcb_atom_t wmStateAtom(xcb_connection_t* conn)
 
 } // namespace
 
-bool isWindowShown(unsigned long window)
+bool IsWindowShown(unsigned long window)
 {
-    const xcb::Context x = xcb::context();
+    const xcb::Context x = xcb::CurrentContext();
     // X window ids fit in 29 bits.
     if (!x || window == 0 || window > 0x1FFFFFFFul)
         return false;

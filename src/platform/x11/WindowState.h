@@ -7,6 +7,6 @@ namespace lv {
 // its frame is on another desktop and so not viewable), or minimized (a window
 // manager unmaps an iconified window and marks it IconicState in WM_STATE).
 // False for a window that was unmapped by its program or no longer exists.
-bool isWindowShown(unsigned long window);
+bool IsWindowShown(unsigned long window);
 
 } // namespace lv

@@ -60,7 +60,7 @@ protected:
 TEST_F(FrmMainTest, DesignSizeGivesTheHoleAndCaption)
 {
     EXPECT_EQ(w->size(), QSize(358, 313));
-    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 350, 250));
+    EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 350, 250));
     const QString caption = QStringLiteral("Lentevisor - por Quirovan (350px por 250px)");
     EXPECT_EQ(w->windowTitle(), caption);
     EXPECT_TRUE(waitUntil([&] { return x11Property(w->winId(), "WM_NAME").contains(caption); }));
@@ -110,7 +110,7 @@ TEST_F(FrmMainTest, HoleShowsTheScreenBeneathAndPassesClicksThrough)
     w->raise();
     settle(300);
 
-    const QRect hole = sharedState().FrameHole;
+    const QRect hole = SharedState().FrameHole;
     const QPoint inHole = w->mapToGlobal(hole.center());
     const QPoint inHoleCorner = w->mapToGlobal(hole.topLeft());
     const QPoint onToolbar = w->mapToGlobal(QPoint(300, 40));
@@ -201,7 +201,7 @@ TEST_F(FrmMainTest, AnyKeySwitchesToFrameModeFirst)
     QTest::keyClick(w, Qt::Key_Right);
     EXPECT_TRUE(w->btn_marco->isChecked());
     EXPECT_EQ(w->width(), 359);
-    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 351, 250));
+    EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 351, 250));
 }
 
 TEST_F(FrmMainTest, HeightStopsAtTheMinimumAndCtrlLeftPassesTheScreenEdge)
@@ -211,7 +211,7 @@ TEST_F(FrmMainTest, HeightStopsAtTheMinimumAndCtrlLeftPassesTheScreenEdge)
     EXPECT_EQ(w->height(), 65);
     QTest::keyClick(w, Qt::Key_Up);
     EXPECT_EQ(w->height(), 65);
-    EXPECT_EQ(sharedState().FrameHole.height(), 2);
+    EXPECT_EQ(SharedState().FrameHole.height(), 2);
 
     w->move(0, 150);
     QTest::keyClick(w, Qt::Key_Left, Qt::ControlModifier);
@@ -324,7 +324,7 @@ TEST_F(FrmMainTest, SizePresetsSetTheHoleAndKeepPlaceAndMode)
     settle(300);
     EXPECT_TRUE(w->btn_pantalla_completa->isChecked());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan"));
-    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 80, 60));
+    EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 80, 60));
     EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(1, 100))), QColor(210, 0, 0));
     EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(40, 90))), QColor(210, 0, 0));
 }
@@ -375,7 +375,7 @@ TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].first, QStringLiteral("Error"));
     EXPECT_TRUE(seen[0].second.startsWith(QStringLiteral("Para usar el modo de captura de ventana activa")));
-    EXPECT_EQ(sharedState().CaptureCount, 0);
+    EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
     EXPECT_EQ(w->windowTitle(), caption);
 }

@@ -83,8 +83,8 @@ TEST_F(FrmMainSettingsTest, FirstActivationAppliesTheFile)
     start();
     EXPECT_EQ(w->geometry(), QRect(200, 100, 400, 300));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (392px por 237px)"));
-    EXPECT_EQ(sharedState().CapturesFolder, QStringLiteral("/tmp/lv-capturas-elegidas/"));
-    EXPECT_FALSE(sharedState().FirstRunFlag);
+    EXPECT_EQ(SharedState().CapturesFolder, QStringLiteral("/tmp/lv-capturas-elegidas/"));
+    EXPECT_FALSE(SharedState().FirstRunFlag);
     EXPECT_FALSE(w->MostrarGuardarMsg->isChecked());
     EXPECT_TRUE(windows->Dialogs.FrmCapGuar->CheckNoMostrarMsgGuardada->isChecked());
     EXPECT_EQ(w->outputFormat(), OutputFormat::Bmp);
@@ -144,7 +144,7 @@ TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)
     EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
     settle(300);
     EXPECT_EQ(seen, QStringList{QStringLiteral("Ayuda rápida")});
-    EXPECT_TRUE(sharedState().FirstRunFlag);
+    EXPECT_TRUE(SharedState().FirstRunFlag);
 }
 
 TEST_F(FrmMainSettingsTest, CaptionBarMovesAndBorderResizesWithoutAWindowManager)
@@ -169,7 +169,7 @@ TEST_F(FrmMainSettingsTest, CaptionBarMovesAndBorderResizesWithoutAWindowManager
     ASSERT_TRUE(drag(corner, corner + QPoint(20, 10)));
     EXPECT_TRUE(waitUntil([&] { return w->size() == QSize(378, 323); }))
         << w->width() << "x" << w->height();
-    EXPECT_EQ(sharedState().FrameHole, QRect(4, 59, 370, 260));
+    EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 370, 260));
 }
 
 } // namespace

@@ -182,7 +182,7 @@ class PlacementTest : public test::MainWindowTest {
 protected:
     void SetUp() override
     {
-        sharedState().FollowTarget = 0;
+        SharedState().FollowTarget = 0;
         showMainWindow(QPoint(100, 100));
     }
 
@@ -232,7 +232,7 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
     EXPECT_EQ(closer.seen[1].text, kFollowingText);
     EXPECT_EQ(closer.seen[1].icon, QMessageBox::Information);
     ASSERT_TRUE(w->TimerPos->isActive());
-    EXPECT_EQ(sharedState().FollowTarget, logo.window());
+    EXPECT_EQ(SharedState().FollowTarget, logo.window());
     EXPECT_TRUE(w->Mantenerposicin1->isChecked());
     // Following puts the window on top, and the window does not jump.
     EXPECT_TRUE(w->btn_on_top->isChecked());
@@ -339,7 +339,7 @@ TEST_F(PlacementTest, NoOtherWindowPickedIsAnError)
     EXPECT_FALSE(w->TimerPos->isActive());
     EXPECT_FALSE(w->Mantenerposicin1->isChecked());
     EXPECT_FALSE(w->btn_on_top->isChecked());
-    EXPECT_EQ(sharedState().FollowTarget, 0u);
+    EXPECT_EQ(SharedState().FollowTarget, 0u);
     EXPECT_EQ(mainOnServer(), start);
 }
 
@@ -417,7 +417,7 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
     settle(200);
 
-    const QRect hole = sharedState().FrameHole;
+    const QRect hole = SharedState().FrameHole;
     struct Case {
         const char* what;
         QToolButton* mode;
@@ -453,9 +453,9 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
     // And Ctrl+F12 still captures.
     w->Copiaralportapapeles1->trigger();
     w->Consonido1->setChecked(false);
-    const int count = sharedState().CaptureCount;
+    const int count = SharedState().CaptureCount;
     ASSERT_TRUE(xdotool({"key", "ctrl+F12"}));
-    EXPECT_TRUE(waitUntil([&] { return sharedState().CaptureCount == count + 1 && !closer.seen.empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return SharedState().CaptureCount == count + 1 && !closer.seen.empty(); }));
     ASSERT_FALSE(closer.seen.empty());
     EXPECT_EQ(closer.seen.back().title, QStringLiteral("Captura realizada"));
 }

@@ -25,15 +25,15 @@ TEST(ForegroundWindow, ActiveWindowWithItsFrame)
     Xlogo second(QStringLiteral("Segunda ventana"), {QStringLiteral("-geometry"), QStringLiteral("133x71+400+300")});
     for (const Xlogo* logo : {&first, &second, &first}) {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(logo->window())});
-        ASSERT_TRUE(waitUntil([&] { return lv::foregroundWindow().window == logo->window(); }));
-        const lv::ForegroundWindowInfo info = lv::foregroundWindow();
+        ASSERT_TRUE(waitUntil([&] { return lv::ForegroundWindow().window == logo->window(); }));
+        const lv::ForegroundWindowInfo info = lv::ForegroundWindow();
         EXPECT_EQ(info.title, logo == &second ? QStringLiteral("Segunda ventana") : QStringLiteral("Primera ventana"));
         const QRect frame = lv::test::xwininfoRect(logo->window(), true);
         const QRect client = lv::test::xwininfoRect(logo->window(), false);
         EXPECT_EQ(info.outerRect, frame);
         EXPECT_TRUE(info.outerRect.contains(client));
         EXPECT_GT(client.top() - info.outerRect.top(), 10) << "the title bar is part of the rectangle";
-        EXPECT_EQ(lv::windowOuterRect(logo->window()), frame);
+        EXPECT_EQ(lv::WindowOuterRect(logo->window()), frame);
     }
 }
 
@@ -66,23 +66,23 @@ TEST(ForegroundWindow, TitleIsUtf8AndCutTo99Characters)
     };
     for (const Case& c : cases) {
         TitledWindow window(c.title);
-        ASSERT_TRUE(waitUntil([&] { return lv::isWindowViewable(window.winId()); }));
-        EXPECT_TRUE(waitUntil([&] { return lv::windowTitle(window.winId()) == c.expected; }))
-            << "got " << lv::windowTitle(window.winId()).toStdString();
-        EXPECT_LE(lv::windowTitle(window.winId()).size(), 99);
+        ASSERT_TRUE(waitUntil([&] { return lv::IsWindowViewable(window.winId()); }));
+        EXPECT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
+            << "got " << lv::WindowTitle(window.winId()).toStdString();
+        EXPECT_LE(lv::WindowTitle(window.winId()).size(), 99);
     }
 }
 
 TEST(ForegroundWindow, LegacyWmNameWhenThereIsNoNetWmName)
 {
     TitledWindow window(QStringLiteral("Nombre nuevo"));
-    ASSERT_TRUE(waitUntil([&] { return lv::windowTitle(window.winId()) == QStringLiteral("Nombre nuevo"); }));
+    ASSERT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Nombre nuevo"); }));
     const QString w = id(window.winId());
     ASSERT_EQ(lv::test::run(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-remove"), QStringLiteral("_NET_WM_NAME")}).exitCode, 0);
     ASSERT_EQ(lv::test::run(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-f"), QStringLiteral("WM_NAME"),
                   QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("WM_NAME"), QStringLiteral("Nombre antiguo")}).exitCode,
         0);
-    EXPECT_EQ(lv::windowTitle(window.winId()), QStringLiteral("Nombre antiguo"));
+    EXPECT_EQ(lv::WindowTitle(window.winId()), QStringLiteral("Nombre antiguo"));
 }
 
 // What "follow a window" relies on: mapped or not, there or gone.
@@ -90,23 +90,23 @@ TEST(ForegroundWindow, ViewableTitleAndRectangleFollowTheWindowsLife)
 {
     Xlogo logo(QStringLiteral("Seguida"), {QStringLiteral("-geometry"), QStringLiteral("101x77+500+100")});
     const unsigned long w = logo.window();
-    EXPECT_TRUE(lv::isWindowViewable(w));
-    EXPECT_EQ(lv::windowTitle(w), QStringLiteral("Seguida"));
+    EXPECT_TRUE(lv::IsWindowViewable(w));
+    EXPECT_EQ(lv::WindowTitle(w), QStringLiteral("Seguida"));
 
     xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id(w)});
-    EXPECT_TRUE(waitUntil([&] { return !lv::isWindowViewable(w); })) << "minimized";
+    EXPECT_TRUE(waitUntil([&] { return !lv::IsWindowViewable(w); })) << "minimized";
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(w)});
-    EXPECT_TRUE(waitUntil([&] { return lv::isWindowViewable(w); })) << "restored";
-    EXPECT_EQ(lv::windowOuterRect(w), lv::test::xwininfoRect(w, true));
+    EXPECT_TRUE(waitUntil([&] { return lv::IsWindowViewable(w); })) << "restored";
+    EXPECT_EQ(lv::WindowOuterRect(w), lv::test::xwininfoRect(w, true));
 
     logo.kill();
-    EXPECT_TRUE(waitUntil([&] { return !lv::isWindowViewable(w); })) << "gone";
-    EXPECT_EQ(lv::windowTitle(w), QString());
-    EXPECT_TRUE(lv::windowOuterRect(w).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !lv::IsWindowViewable(w); })) << "gone";
+    EXPECT_EQ(lv::WindowTitle(w), QString());
+    EXPECT_TRUE(lv::WindowOuterRect(w).isEmpty());
 
-    EXPECT_FALSE(lv::isWindowViewable(0));
-    EXPECT_FALSE(lv::isWindowViewable(0xFFFFFFFFFul));
-    EXPECT_TRUE(lv::windowOuterRect(0).isEmpty());
+    EXPECT_FALSE(lv::IsWindowViewable(0));
+    EXPECT_FALSE(lv::IsWindowViewable(0xFFFFFFFFFul));
+    EXPECT_TRUE(lv::WindowOuterRect(0).isEmpty());
 }
 
 TEST(ForegroundWindow, WindowUnderPointerIsTheClientNotTheFrame)
@@ -114,20 +114,20 @@ TEST(ForegroundWindow, WindowUnderPointerIsTheClientNotTheFrame)
     Xlogo logo(QStringLiteral("Bajo el puntero"), {QStringLiteral("-geometry"), QStringLiteral("121x81+700+500")});
     const QRect frame = lv::test::xwininfoRect(logo.window(), true);
     xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y())});
-    EXPECT_EQ(lv::windowUnderPointer(), logo.window());
+    EXPECT_EQ(lv::WindowUnderPointer(), logo.window());
     // The title bar belongs to the frame: still the same client.
     xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.top() + 3)});
-    EXPECT_EQ(lv::windowUnderPointer(), logo.window());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QString::number(lv::screenRect().bottom() - 5)});
-    EXPECT_EQ(lv::windowUnderPointer(), 0u);
+    EXPECT_EQ(lv::WindowUnderPointer(), logo.window());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QString::number(lv::ScreenRect().bottom() - 5)});
+    EXPECT_EQ(lv::WindowUnderPointer(), 0u);
 }
 
 // Without a window manager: no _NET_ACTIVE_WINDOW, no frames, no WM_STATE.
 TEST(NoWmForegroundWindow, FallsBackOnFocusThenPointerThenScreen)
 {
-    EXPECT_EQ(lv::foregroundWindow().window, 0u) << "focus on PointerRoot over the bare root";
-    EXPECT_EQ(lv::foregroundWindow().outerRect, lv::screenRect());
-    EXPECT_EQ(lv::foregroundWindow().title, QString());
+    EXPECT_EQ(lv::ForegroundWindow().window, 0u) << "focus on PointerRoot over the bare root";
+    EXPECT_EQ(lv::ForegroundWindow().outerRect, lv::ScreenRect());
+    EXPECT_EQ(lv::ForegroundWindow().title, QString());
 
     Xlogo a(QStringLiteral("Ventana A"), {QStringLiteral("-geometry"), QStringLiteral("101x61+100+80"), QStringLiteral("-bw"), QStringLiteral("3")});
     Xlogo b(QStringLiteral("Ventana B"), {QStringLiteral("-geometry"), QStringLiteral("91x51+400+300")});
@@ -135,7 +135,7 @@ TEST(NoWmForegroundWindow, FallsBackOnFocusThenPointerThenScreen)
     // Focus still on PointerRoot: the window under the pointer.
     const QRect aRect = lv::test::xwininfoRect(a.window(), false);
     xdotool({QStringLiteral("mousemove"), QString::number(aRect.center().x()), QString::number(aRect.center().y())});
-    lv::ForegroundWindowInfo info = lv::foregroundWindow();
+    lv::ForegroundWindowInfo info = lv::ForegroundWindow();
     EXPECT_EQ(info.window, a.window());
     EXPECT_EQ(info.title, QStringLiteral("Ventana A"));
     EXPECT_EQ(info.outerRect, aRect);
@@ -143,11 +143,11 @@ TEST(NoWmForegroundWindow, FallsBackOnFocusThenPointerThenScreen)
 
     // A client that takes the focus wins over the pointer.
     xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id(b.window())});
-    info = lv::foregroundWindow();
+    info = lv::ForegroundWindow();
     EXPECT_EQ(info.window, b.window());
     EXPECT_EQ(info.title, QStringLiteral("Ventana B"));
     EXPECT_EQ(info.outerRect, lv::test::xwininfoRect(b.window(), false));
-    EXPECT_EQ(lv::windowUnderPointer(), a.window());
+    EXPECT_EQ(lv::WindowUnderPointer(), a.window());
 }
 
 } // namespace

@@ -85,7 +85,7 @@ Bitmap grabPattern(const QRect& window, const QRect& rect)
 {
     Bitmap grab;
     lv::test::waitUntil([&] {
-        grab = lv::grabScreen(rect);
+        grab = lv::GrabScreen(rect);
         return patternMismatches(grab, rect & window, window.topLeft()) == 0;
     });
     return grab;
@@ -139,7 +139,7 @@ bool isWhite(const Bitmap& b, int x, int y)
 // Off-screen parts stay white; the on-screen part is what the screen shows there.
 TEST(ScreenGrab, PartsOffTheScreenStayWhite)
 {
-    const QRect screen = lv::screenRect();
+    const QRect screen = lv::ScreenRect();
     const QRect topLeft(0, 0, 37, 23);
     const QRect bottomRight(screen.right() - 36, screen.bottom() - 22, 37, 23);
     PatternWindow a(topLeft);
@@ -160,7 +160,7 @@ TEST(ScreenGrab, PartsOffTheScreenStayWhite)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.rect));
-        const Bitmap grab = lv::grabScreen(c.rect);
+        const Bitmap grab = lv::GrabScreen(c.rect);
         ASSERT_EQ(grab.width(), c.rect.width());
         ASSERT_EQ(grab.height(), c.rect.height());
         EXPECT_EQ(grab.pixelFormat(), PixelFormat::Bits32);
@@ -181,7 +181,7 @@ TEST(ScreenGrab, PartsOffTheScreenStayWhite)
 TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
 {
     for (const QRect& r : {QRect(), QRect(10, 10, 0, 5), QRect(10, 10, 5, 0), QRect(QPoint(20, 20), QPoint(10, 10))}) {
-        const Bitmap grab = lv::grabScreen(r);
+        const Bitmap grab = lv::GrabScreen(r);
         EXPECT_TRUE(grab.empty()) << testing::PrintToString(r);
         EXPECT_EQ(grab.byteSize(), 0u);
     }
@@ -189,11 +189,11 @@ TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
 
 TEST(ScreenGrab, ScreenRectIsTheWholeRoot)
 {
-    EXPECT_EQ(lv::screenRect(), QGuiApplication::primaryScreen()->geometry());
-    EXPECT_EQ(lv::screenRect().topLeft(), QPoint(0, 0));
-    const Bitmap whole = lv::grabScreen(lv::screenRect());
-    EXPECT_EQ(whole.width(), lv::screenRect().width());
-    EXPECT_EQ(whole.height(), lv::screenRect().height());
+    EXPECT_EQ(lv::ScreenRect(), QGuiApplication::primaryScreen()->geometry());
+    EXPECT_EQ(lv::ScreenRect().topLeft(), QPoint(0, 0));
+    const Bitmap whole = lv::GrabScreen(lv::ScreenRect());
+    EXPECT_EQ(whole.width(), lv::ScreenRect().width());
+    EXPECT_EQ(whole.height(), lv::ScreenRect().height());
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST(GlobalHotKey, CtrlF12FiresWhileAnotherProgramHasTheFocus)
     lv::test::Xlogo logo(QStringLiteral("Otra ventana"), {QStringLiteral("-geometry"), QStringLiteral("121x91+300+200")});
     ASSERT_NE(logo.window(), 0u);
     lv::test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(logo.window())});
-    ASSERT_TRUE(lv::test::waitUntil([&] { return lv::foregroundWindow().window == logo.window(); }));
+    ASSERT_TRUE(lv::test::waitUntil([&] { return lv::ForegroundWindow().window == logo.window(); }));
 
     GlobalHotKey hotKey;
     ASSERT_TRUE(hotKey.grab());
@@ -149,7 +149,7 @@ TEST(GlobalHotKey, CtrlF12FiresWhileAnotherProgramHasTheFocus)
         if (c.lockKey)
             lv::test::xdotool({QStringLiteral("key"), QLatin1String(c.lockKey)});
     }
-    EXPECT_EQ(lv::foregroundWindow().window, logo.window()) << "the key was taken, not the focus";
+    EXPECT_EQ(lv::ForegroundWindow().window, logo.window()) << "the key was taken, not the focus";
 }
 
 TEST(GlobalHotKey, ActivatedIsDeliveredFromTheEventLoopNotFromTheFilter)

@@ -60,8 +60,8 @@ TEST_F(RecordingOpener, FilesAndFoldersGoAsOneFileUrlArgument)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    ASSERT_TRUE(lv::shellOpen(name));
-    ASSERT_TRUE(lv::shellOpen(dir.path()));
+    ASSERT_TRUE(lv::ShellOpen(name));
+    ASSERT_TRUE(lv::ShellOpen(dir.path()));
     const QStringList got = calls(2);
     ASSERT_EQ(got.size(), 2) << got.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QUrl(got[0]).toLocalFile(), name);
@@ -71,7 +71,7 @@ TEST_F(RecordingOpener, FilesAndFoldersGoAsOneFileUrlArgument)
 
 TEST_F(RecordingOpener, MailtoGoesAsAUrl)
 {
-    ASSERT_TRUE(lv::shellOpen(QStringLiteral("mailto:alguien@example.com?subject=Captura")));
+    ASSERT_TRUE(lv::ShellOpen(QStringLiteral("mailto:alguien@example.com?subject=Captura")));
     const QStringList got = calls(1);
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0], QStringLiteral("mailto:alguien@example.com?subject=Captura"));
@@ -79,8 +79,8 @@ TEST_F(RecordingOpener, MailtoGoesAsAUrl)
 
 TEST_F(RecordingOpener, NothingToOpenIsRefused)
 {
-    EXPECT_FALSE(lv::shellOpen(QString()));
-    EXPECT_FALSE(lv::shellOpen(QStringLiteral("/no/such/file.jpg")));
+    EXPECT_FALSE(lv::ShellOpen(QString()));
+    EXPECT_FALSE(lv::ShellOpen(QStringLiteral("/no/such/file.jpg")));
     lv::test::pump(300);
     EXPECT_TRUE(calls(0).isEmpty());
 }

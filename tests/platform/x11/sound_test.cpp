@@ -79,11 +79,11 @@ TEST(CameraSound, CommittedFileIsWhatTheScriptMakesAndWhatIsEmbedded)
 TEST(CameraSound, PlaysWithoutAnAudioDevice)
 {
     for (int i = 0; i < 3; ++i) {
-        lv::playCameraSound();
+        lv::PlayCameraSound();
         lv::test::pump(150);
     }
-    lv::playCameraSound();
-    lv::playCameraSound();
+    lv::PlayCameraSound();
+    lv::PlayCameraSound();
     lv::test::pump(400);
 }
 

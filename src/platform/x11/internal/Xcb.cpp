@@ -8,7 +8,7 @@
 
 namespace lv::xcb {
 
-Context context()
+Context CurrentContext()
 {
     Context ctx;
     auto* app = qGuiApp;
@@ -32,7 +32,7 @@ Context context()
     return ctx;
 }
 
-std::vector<xcb_atom_t> internAtoms(xcb_connection_t* conn, std::initializer_list<std::string_view> names)
+std::vector<xcb_atom_t> InternAtoms(xcb_connection_t* conn, std::initializer_list<std::string_view> names)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;
     cookies.reserve(names.size());

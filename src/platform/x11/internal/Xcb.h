@@ -27,9 +27,9 @@ struct Context {
     xcb_window_t root = XCB_WINDOW_NONE;
     explicit operator bool() const { return conn != nullptr && screen != nullptr; }
 };
-Context context();
+Context CurrentContext();
 
 // Interns the atoms in one round trip; XCB_ATOM_NONE for any that failed.
-std::vector<xcb_atom_t> internAtoms(xcb_connection_t* conn, std::initializer_list<std::string_view> names);
+std::vector<xcb_atom_t> InternAtoms(xcb_connection_t* conn, std::initializer_list<std::string_view> names);
 
 } // namespace lv::xcb
