@@ -11,4 +11,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stac
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/scripts/ubsan.supp"
 cd "$build"
-ctest --output-on-failure -j2 --timeout 600
+# packaging.deb compiles a Release build of its own (the package's): alone
+# first, so that the compiler does not slow the timed window tests down.
+status=0
+ctest --output-on-failure -R '^packaging\.deb$' || status=$?
+ctest --output-on-failure -j2 --timeout 600 -E '^packaging\.deb$' || status=$?
+exit $status

@@ -4,12 +4,11 @@
 #include "app/DevicePixels.h"
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
+#include "capture/AppPaths.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -59,8 +58,7 @@ bool TFrmMain::grabHotKey(std::optional<QKeyCombination> key)
 void TFrmMain::btn_abrirCarpClick()
 {
     const QString folder = SharedState().CapturesFolder;
-    if (!QFileInfo(folder).isDir())
-        QDir().mkdir(folder);
+    CreateCapturesFolder(folder);
     ShellOpen(folder);
 }
 

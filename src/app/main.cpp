@@ -1,4 +1,5 @@
 // Lentevisor: a viewfinder for screen captures.
+#include "app/AppIcon.h"
 #include "app/AppWindows.h"
 #include "dialogs/DialogConventions.h"
 #include "platform/x11/TerminationRequests.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
+    QApplication::setDesktopFileName(QStringLiteral(LV_APP_ID));
+    QApplication::setWindowIcon(lv::appIcon());
     QApplication::setStyle(new TooltipDelayStyle);
     // Before the first window: the main window's making may show a message box.
     lv::ApplyDialogConventions(app);

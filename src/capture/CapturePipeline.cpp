@@ -1,5 +1,6 @@
 #include "capture/CapturePipeline.h"
 
+#include "capture/AppPaths.h"
 #include "capture/CaptureFileName.h"
 #include "capture/NamePattern.h"
 #include "capture/SharedState.h"
@@ -116,9 +117,8 @@ void TCapturePipeline::run()
     restorer.setCaption(QString::fromUtf8(kCapturingCaption));
     const QString windowTitle = host_.foregroundWindowTitle();
 
-    // One level only; a folder that cannot be made shows up as a failed save.
-    if (!QFileInfo(state.CapturesFolder).isDir())
-        QDir().mkdir(state.CapturesFolder);
+    // A folder that cannot be made shows up as a failed save.
+    CreateCapturesFolder(state.CapturesFolder);
 
     const OutputFormat format = host_.outputFormat();
     QString savedPath;

@@ -1,5 +1,6 @@
 #include "dialogs/FrmCapGuar.h"
 
+#include "capture/AppPaths.h"
 #include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DialogLook.h"
@@ -10,7 +11,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -163,8 +163,7 @@ void TFrmCapGuar::btnAbrirCarpetaClick()
         btn_abrirCarp->click();
     } else {
         const QString folder = SharedState().CapturesFolder;
-        if (!QFileInfo(folder).isDir())
-            QDir().mkdir(folder);
+        CreateCapturesFolder(folder);
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     }
     accept();

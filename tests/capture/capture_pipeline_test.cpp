@@ -298,6 +298,15 @@ TEST_F(CapturePipelineTest, FolderThatCannotBeMadeShowsAsAFailedSave)
     EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
 }
 
+TEST_F(CapturePipelineTest, AChosenFolderIsMadeOneLevelOnly)
+{
+    SharedState().CapturesFolder = dir.path() + QStringLiteral("/missing/capturas/");
+    pipeline.run();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kSaveFailedText) + SharedState().CapturesFolder);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
+}
+
 TEST_F(CapturePipelineTest, ClipboardCaptureConfirmsAndPointsTheLabelAtTheFolder)
 {
     host.format = OutputFormat::Clipboard;

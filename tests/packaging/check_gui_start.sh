@@ -14,6 +14,21 @@ if [ "${1:-}" = --inner ]; then
   mkdir -p "$XDG_CONFIG_HOME"
   # Start from outside the source and build trees: nothing may be found by accident.
   cd "$home"
+
+  # A new account has no pictures folder yet. The installed capture helper,
+  # although its folder can be written here (as root can write /usr/libexec),
+  # saves into the per-user captures folder, made with its parents.
+  [ ! -e "$home/Pictures" ] || fail "scratch home already has a Pictures folder"
+  saved=$("$prefix/bin/lentevisor-cli" capture --mode full --format bmp 2>"$home/capture.err"); rc=$?
+  if [ $rc -ne 0 ]; then
+    fail "installed lentevisor-cli capture exits $rc: $(cat "$home/capture.err")"
+  else
+    [ "$(dirname "$saved")" = "$home/Pictures/capturas" ] && [ -s "$saved" ] \
+      || fail "installed lentevisor-cli capture saved '$saved', not into \$HOME/Pictures/capturas"
+  fi
+  leftovers=$(find "$prefix" \( -name capturas -o -name Lentevisor.ini \) 2>/dev/null)
+  [ -z "$leftovers" ] || fail "the installed capture helper wrote into the install tree: $leftovers"
+
   "$prefix/bin/lentevisor" >"$home/stdout.log" 2>"$home/stderr.log" &
   pid=$!
   win=""
@@ -32,10 +47,18 @@ if [ "${1:-}" = --inner ]; then
     sed 's/^/  stderr: /' "$home/stderr.log" >&2
   else
     # Docks and task bars tie the window to its launcher through the WM class.
-    wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/lentevisor.desktop")
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/io.github.lentevisor.Lentevisor.desktop")
     class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
     [ -n "$wanted" ] && [ "$class" = "$wanted" ] \
       || fail "window class '$class' does not match the desktop entry's StartupWMClass '$wanted'"
+    # Task bars and Alt+Tab show the window's own icon: ours, in the small
+    # sizes they use, and not blank.
+    icons=$(xprop -id "$win" -notype _NET_WM_ICON 2>/dev/null)
+    for size in 16 32 48; do
+      grep -q "Icon ($size x $size):" <<<"$icons" || fail "the window has no ${size}x${size} icon (_NET_WM_ICON)"
+    done
+    painted=$(awk '/Icon \(32 x 32\):/{on=1; next} /Icon \(/{on=0} on' <<<"$icons" | tr -d ' \t\n' | wc -c)
+    [ "$painted" -gt 100 ] || fail "the window's 32x32 icon is (almost) blank"
   fi
   # Close like a user: Alt+F4 on the window in front, a few times (a first-run
   # help box is modal and has to go first). The window manager decides where

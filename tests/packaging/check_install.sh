@@ -14,7 +14,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 \
   || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; finish; }
 
 app_id=io.github.lentevisor.Lentevisor
-desktop=$prefix/share/applications/lentevisor.desktop
+desktop=$prefix/share/applications/$app_id.desktop
 icon=$prefix/share/icons/hicolor/scalable/apps/lentevisor.svg
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 man1=$prefix/share/man/man1

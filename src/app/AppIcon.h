@@ -1,0 +1,10 @@
+#pragma once
+// The program's icon, the same picture the desktop entry shows.
+#include <QIcon>
+
+namespace lv {
+
+// Needs a QGuiApplication.
+QIcon appIcon();
+
+} // namespace lv
