@@ -7,7 +7,7 @@
 
 namespace lv {
 
-QIcon appIcon()
+QIcon AppIcon()
 {
     // Rendered here, into the sizes task bars and window switchers ask for,
     // rather than left to Qt's SVG icon plugin, a package of its own that

@@ -5,6 +5,6 @@
 namespace lv {
 
 // Needs a QGuiApplication.
-QIcon appIcon();
+QIcon AppIcon();
 
 } // namespace lv

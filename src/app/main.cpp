@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
     QApplication::setDesktopFileName(QStringLiteral(LV_APP_ID));
-    QApplication::setWindowIcon(lv::appIcon());
+    QApplication::setWindowIcon(lv::AppIcon());
     QApplication::setStyle(new TooltipDelayStyle);
     // Before the first window: the main window's making may show a message box.
     lv::ApplyDialogConventions(app);
