@@ -4,6 +4,8 @@
 # everything it started. The exit status is COMMAND's.
 # --monitors splits the screen (--size) into RandR monitors; the first one is
 # the primary. Xvfb keeps a screen-wide monitor of its own beside them.
+# COMMAND finds the server's process id in XVFB_PID, to take the server away
+# from under a program.
 set -u
 wm=0; depth=24; size=1280x1024; monitors=""
 while [ $# -gt 0 ]; do
@@ -30,6 +32,7 @@ for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; s
 rm -f "$dispfile"
 [ -n "$disp" ] || { echo "with-x.sh: Xvfb did not start" >&2; kill "$xpid" 2>/dev/null; exit 1; }
 export DISPLAY=":$disp"
+export XVFB_PID=$xpid
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 if [ -n "$monitors" ]; then

@@ -3,6 +3,7 @@
 // border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
+#include "app/ProcessExitHook.h"
 #include "app/WindowFrame.h"
 #include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
@@ -11,6 +12,8 @@
 #include <QKeyCombination>
 #include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -185,6 +188,11 @@ private:
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
     bool requestFromHotKey_ = false;
+    bool settingsWritten_ = false;
+    // Writes the settings when the program ends without closing the window
+    // (the X server went away). Made once they have been read: before that
+    // the file holds the user's values and the window only defaults.
+    std::optional<TProcessExitHook> settingsAtExit_;
 };
 
 } // namespace lv

@@ -56,12 +56,18 @@ void TFrmMain::FormActivate()
     }
 
     TimerINI->start();
+    settingsAtExit_.emplace([this] {
+        if (!settingsWritten_)
+            FormCloseQuery();
+    });
 }
 
 void TFrmMain::FormCloseQuery()
 {
     // Every key goes into one copy of the file, written back once.
     TProfileFile file(SettingsFilePath());
+    // Without a server (at exit after losing it) this keeps Qt's position,
+    // which follows every move the server reported.
     SyncPositionFromServer(*this);
     auto put = [&file](const char* key, const QString& value) {
         file.writeString(kSection, QLatin1String(key), value);
@@ -75,6 +81,7 @@ void TFrmMain::FormCloseQuery()
     put("FirstRun", QStringLiteral("0"));
     put("UltimoFormato", SettingsNameFor(outputFormat()));
     file.save();
+    settingsWritten_ = true;
 }
 
 } // namespace lv

@@ -319,6 +319,44 @@ scenario_first_run() {
   done
 }
 
+# The X server goes away under the program (it dies, or the session ends): the
+# program ends within seconds, without a crash, and the settings file holds the
+# session's place, size and format as a normal close writes them. Qt ends the
+# program itself with status 1 when its connection breaks.
+scenario_x_server_lost() {
+  [ -n "${XVFB_PID:-}" ] || fail "with-x.sh gave no XVFB_PID"
+  install_copy a
+  write_ini a top=200 left=300 width=358 height=313 FirstRun=0 UltimoFormato=JPG
+  start a; wait_main_window "$pid"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  sleep 0.3
+  # Moved from outside, then by the keyboard, which also sizes it.
+  xdotool windowmove --sync "$win" 420 330
+  sleep 0.3
+  for k in Right Up ctrl+Down ctrl+Left; do xdotool key "$k"; sleep 0.15; done
+  sleep 0.3
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "419,331,359,312" ] || fail "window at $X,$Y ${W}x$H after moving it"
+  # The format through the menu: the first entry is a heading, then JPG, GIF.
+  click_toolbar 290 18 3
+  wait_for 5 menu_open || fail "the menu did not open"
+  sleep 0.3
+  for k in Down Down Return; do xdotool key "$k"; sleep 0.15; done
+  sleep 0.3
+  local killed_at; killed_at=$(date +%s%N)
+  kill -KILL "$XVFB_PID"
+  wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end within 5 s of losing the X server"
+  log "ended within $(( ($(date +%s%N) - killed_at) / 1000000 )) ms of losing the X server"
+  wait "$pid"; local rc=$?
+  log "exit status $rc after losing the X server"
+  [ "$rc" -lt 128 ] || { cat "$work/a.log" >&2; fail "ended by signal $(( rc - 128 ))"; }
+  ! grep -q 'Sanitizer\|runtime error' "$work/a.log" || { cat "$work/a.log" >&2; fail "sanitizer report"; }
+  local ini="$work/a/Lentevisor.ini"
+  for kv in top=331 left=419 width=359 height=312 FirstRun=0 UltimoFormato=GIF CheckNoMostrarMsgGuardada=0; do
+    grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
+  done
+}
+
 # The window's own title, from the server.
 title_of() { xdotool getwindowname "$1"; }
 

@@ -130,6 +130,33 @@ TEST_F(FrmMainSettingsTest, ClosingWritesTheFile)
     EXPECT_EQ(stored("unrelated"), QStringLiteral("kept"));
 }
 
+// Ending through exit() without a close (Qt does that when the X server goes
+// away) writes what a close would, unless a close already has: the exit
+// handlers are run here in place of exit().
+TEST_F(FrmMainSettingsTest, ExitWithoutCloseWritesTheFileOnce)
+{
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "closed first" : "not closed");
+        windows.reset();
+        writeSettings({{"FirstRun", "0"}, {"UltimoFormato", "JPG"}, {"top", "150"}});
+        start();
+        w->setGeometry(100, 200, 400, 300);
+        w->GIFImagen1->trigger();
+        if (closedFirst) {
+            w->close();
+            // Changes after the close are not the session's to keep.
+            w->BMP1->trigger();
+            w->move(10, 20);
+        }
+        TProcessExitHook::RunAll();
+        EXPECT_EQ(stored("top"), QStringLiteral("200"));
+        EXPECT_EQ(stored("left"), QStringLiteral("100"));
+        EXPECT_EQ(stored("width"), QStringLiteral("400"));
+        EXPECT_EQ(stored("UltimoFormato"), QStringLiteral("GIF"));
+        EXPECT_EQ(stored("FirstRun"), QStringLiteral("0"));
+    }
+}
+
 // Another program holding a key on the root window, as a desktop does.
 class KeyHolder {
 public:
