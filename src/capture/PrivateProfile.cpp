@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -40,14 +41,38 @@ std::optional<QByteArrayView> keyName(QByteArrayView text, QByteArrayView* value
     return t.first(eq).trimmed();
 }
 
-// `wanted` is trimmed already. A name of n UTF-16 units takes n to 3n bytes in
-// UTF-8, which rules out nearly every line of a big file without decoding it.
-bool sameName(QByteArrayView a, const QString& wanted)
+bool isAscii(QByteArrayView text)
 {
-    if (a.size() < wanted.size() || a.size() > 3 * wanted.size())
-        return false;
-    return QString::fromUtf8(a).compare(wanted, Qt::CaseInsensitive) == 0;
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+// A section or key name as the lines are searched for it (trimmed). Our names
+// are ASCII, and an ASCII line compares byte by byte; any other line is decoded
+// and compared by Unicode case folding, which can match an ASCII name too
+// (the Kelvin sign folds to "k").
+class WantedName {
+public:
+    explicit WantedName(const QString& name) : name_(name.trimmed())
+    {
+        if (const QByteArray latin = name_.toLatin1(); isAscii(latin))
+            ascii_ = latin;
+    }
+
+    bool matches(QByteArrayView candidate) const
+    {
+        // A name of n UTF-16 units takes n to 3n bytes in UTF-8.
+        if (candidate.size() < name_.size() || candidate.size() > 3 * name_.size())
+            return false;
+        if (!ascii_.isNull() && isAscii(candidate))
+            return candidate.size() == ascii_.size()
+                && qstrnicmp(candidate.data(), candidate.size(), ascii_.constData(), ascii_.size()) == 0;
+        return QString::fromUtf8(candidate).compare(name_, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QString name_;
+    QByteArray ascii_; // null when the name is not ASCII
+};
 
 QString unquote(const QString& v)
 {
@@ -67,20 +92,26 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
         readable_ = false;
         return;
     }
-    const QByteArray data = f.read(kMaxProfileBytes + 1);
-    if (data.size() > kMaxProfileBytes) {
+    data_ = f.read(kMaxProfileBytes + 1);
+    if (data_.size() > kMaxProfileBytes) {
         readable_ = false;
+        data_.clear();
         return;
     }
+    // The lines read stay views into data_: no copy and no allocation per line.
+    const QByteArray& data = data_;
+    auto view = [&data](qsizetype from, qsizetype length) {
+        return QByteArray::fromRawData(data.constData() + from, length);
+    };
     qsizetype start = 0;
     while (start < data.size()) {
         const qsizetype nl = data.indexOf('\n', start);
         if (nl < 0) {
-            lines_.push_back(Line{data.sliced(start), Ending::None});
+            lines_.push_back(Line{view(start, data.size() - start), Ending::None});
             break;
         }
         const bool crlf = nl > start && data[nl - 1] == '\r';
-        lines_.push_back(Line{data.sliced(start, nl - start - (crlf ? 1 : 0)), crlf ? Ending::CrLf : Ending::Lf});
+        lines_.push_back(Line{view(start, nl - start - (crlf ? 1 : 0)), crlf ? Ending::CrLf : Ending::Lf});
         start = nl + 1;
     }
     if (!lines_.empty() && lines_.front().ending == Ending::CrLf)
@@ -90,10 +121,10 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
 // Index range [first, last) of the lines inside the first matching section.
 std::optional<TProfileFile::Range> TProfileFile::findSection(const QString& section) const
 {
-    const QString wanted = section.trimmed();
+    const WantedName wanted(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const auto name = sectionName(lines_[i].text);
-        if (!name || !sameName(*name, wanted))
+        if (!name || !wanted.matches(*name))
             continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && !sectionName(lines_[end].text))
@@ -105,10 +136,10 @@ std::optional<TProfileFile::Range> TProfileFile::findSection(const QString& sect
 
 std::optional<std::size_t> TProfileFile::findKey(Range range, const QString& key) const
 {
-    const QString wanted = key.trimmed();
+    const WantedName wanted(key);
     for (std::size_t i = range.first; i < range.second; ++i) {
         const auto name = keyName(lines_[i].text);
-        if (name && sameName(*name, wanted))
+        if (name && wanted.matches(*name))
             return i;
     }
     return std::nullopt;
@@ -190,12 +221,18 @@ bool TProfileFile::save()
     QSaveFile out(fileName_);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // Put together first and handed over in one write: a call per line costs
+    // more than the copy.
+    QByteArray bytes;
+    bytes.reserve(data_.size() + 256);
     for (const Line& line : lines_) {
-        out.write(line.text);
-        if (line.ending != Ending::None)
-            out.write(line.ending == Ending::CrLf ? "\r\n" : "\n", line.ending == Ending::CrLf ? 2 : 1);
+        bytes += line.text;
+        if (line.ending == Ending::CrLf)
+            bytes += "\r\n";
+        else if (line.ending == Ending::Lf)
+            bytes += '\n';
     }
-    if (!out.commit())
+    if (out.write(bytes) != bytes.size() || !out.commit())
         return false;
     changed_ = false;
     return true;

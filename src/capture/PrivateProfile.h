@@ -46,6 +46,7 @@ private:
     std::optional<std::size_t> findKey(Range range, const QString& key) const;
 
     QString fileName_;
+    QByteArray data_; // the file as read; unchanged lines point into it
     std::vector<Line> lines_;
     Ending newline_ = Ending::Lf; // the file's own style, kept for lines we add
     bool readable_ = true;
