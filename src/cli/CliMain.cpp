@@ -1,6 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/ConvertCommand.h"
+#include "platform/Version.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,6 +23,10 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
     }
     if (options.help) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lentevisor-cli %s\n", kVersion);
         return 0;
     }
     try {

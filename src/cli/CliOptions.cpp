@@ -14,7 +14,7 @@ namespace lv::cli {
 const char* const kUsage =
     "usage: lentevisor-cli convert INPUT OUTPUT [options]\n"
     "       lentevisor-cli capture [capture options]\n"
-    "       lentevisor-cli --help\n"
+    "       lentevisor-cli --help | --version\n"
     "\n"
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
     "INPUT is a binary PPM (P6, maxval 255) or a PNG file. OUTPUT's extension picks\n"
@@ -221,11 +221,16 @@ CliOptions parseCapture(std::span<const std::string_view> args)
 CliOptions ParseCliArguments(std::span<const std::string_view> args)
 {
     CliOptions options;
-    for (const auto a : args)
+    for (const auto a : args) {
         if (a == "--help" || a == "-h") {
             options.help = true;
             return options;
         }
+        if (a == "--version") {
+            options.version = true;
+            return options;
+        }
+    }
     if (args.empty())
         throw UsageError("no command given");
     if (args[0] == "capture")

@@ -4,7 +4,7 @@
 //                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
 //   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
-//   lentevisor-cli --help
+//   lentevisor-cli --help | --version
 #include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
@@ -38,6 +38,7 @@ struct CaptureOptions {
 
 struct CliOptions {
     bool help = false;
+    bool version = false;
     CliCommand command = CliCommand::Convert;
     CaptureOptions capture; // CliCommand::Capture only
     std::string input;

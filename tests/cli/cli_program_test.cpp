@@ -165,6 +165,18 @@ TEST_F(CliProgram, ExitStatusAndMessages)
     EXPECT_NE(std::string(help.out.begin(), help.out.end()).find("convert INPUT OUTPUT"), std::string::npos);
 }
 
+TEST_F(CliProgram, VersionGoesToStandardOutput)
+{
+    const std::vector<std::string> cases[] = {{"--version"}, {"convert", "--version"},
+        {"capture", "--mode", "rect", "--version"}};
+    for (const auto& args : cases) {
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.exitCode, 0) << args.back();
+        EXPECT_EQ(std::string(r.out.begin(), r.out.end()), std::string("lentevisor-cli ") + LV_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST_F(CliProgram, FullDiskIsAFailure)
 {
     SmallTmpfs disk(8 * 1024);
