@@ -18,11 +18,11 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
     try {
         options = ParseCliArguments(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "lentevisor-cli: %s\n\n%s", e.what(), kUsage);
+        std::fprintf(stderr, "lentevisor-cli: %s\n%s", e.what(), kTryHelp);
         return 2;
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(HelpText(options.helpFor).c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -114,7 +114,9 @@ touch "$work/plainfile"
 capture --folder "$work/plainfile/sub" --pattern nope >/dev/null 2>"$work/err"; rc=$?
 [ $rc = 1 ] && grep -q "no se pudo guardar" "$work/err" || fail "unwritable folder: exit $rc, $(cat "$work/err")"
 "$cli" capture --mode rect >/dev/null 2>"$work/err"; rc=$?
-[ $rc = 2 ] && grep -q "^usage:" "$work/err" || fail "bad arguments: exit $rc"
+[ $rc = 2 ] && [ "$(wc -l <"$work/err")" = 2 ] && grep -q "^lentevisor-cli: --mode rect needs" "$work/err" \
+  && grep -qx "Try 'lentevisor-cli --help' for more information." "$work/err" \
+  || fail "bad arguments: exit $rc, $(cat "$work/err")"
 env -u DISPLAY "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?
 [ $rc = 1 ] && grep -q "no X display" "$work/err" || fail "no DISPLAY: exit $rc"
 DISPLAY=:999 "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?

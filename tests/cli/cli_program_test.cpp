@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace lvtest;
@@ -142,9 +143,10 @@ TEST_F(CliProgram, ExitStatusAndMessages)
     png.resize(png.size() - 20);
     writeFile(dir.path("cut.png"), png);
     const Case cases[] = {
-        {{}, 2, "usage:"},
-        {{"convert", dir.path("in.ppm")}, 2, "usage:"},
-        {{"convert", dir.path("in.ppm"), dir.path("o.tif")}, 2, "usage:"},
+        {{}, 2, "no command given"},
+        {{"convert", dir.path("in.ppm")}, 2, "INPUT and an OUTPUT"},
+        {{"convert", dir.path("in.ppm"), dir.path("o.tif")}, 2, "OUTPUT must end in"},
+        {{"capture", "--mode", "rect"}, 2, "--rect"},
         {{"convert", dir.path("in.ppm"), dir.path("o.jpg"), "--quality", "0"}, 2, "--quality"},
         {{"convert", dir.path("in.ppm"), dir.path("o.bmp"), "--depth", "8"}, 2, "--depth"},
         {{"convert", dir.path("missing.ppm"), dir.path("o.bmp")}, 1, "missing.ppm"},
@@ -157,12 +159,48 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         const RunResult r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << "stderr: " << r.err;
+        if (c.exitCode == 2) { // the reason on one line, then where to look; never the whole usage
+            const auto reasonEnd = r.err.find('\n');
+            ASSERT_NE(reasonEnd, std::string::npos) << r.err;
+            EXPECT_TRUE(r.err.starts_with("lentevisor-cli: ")) << r.err;
+            EXPECT_EQ(r.err.substr(reasonEnd + 1), "Try 'lentevisor-cli --help' for more information.\n");
+        } else {
+            EXPECT_TRUE(r.err.starts_with("lentevisor-cli: ")) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path("o.bmp"))) << "a failed read must not leave an output file";
+}
 
-    const RunResult help = cli({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(std::string(help.out.begin(), help.out.end()).find("convert INPUT OUTPUT"), std::string::npos);
+TEST_F(CliProgram, HelpOfEachCommand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string synopsis;              // the help starts with it
+        std::vector<std::string> has, lacks; // options the help lists or leaves to the other command
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--mode", "--version", "Exit status"}, {}},
+        {{"-h"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--mode"}, {}},
+        {{"convert", "--help"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--reduction-bits", "Exit status"},
+            {"--mode", "--folder", "lentevisor-cli capture"}},
+        {{"convert", "a.ppm", "b.tif", "-h"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth"}, {"--mode"}},
+        {{"capture", "--format", "tif", "--help"}, "usage: lentevisor-cli capture", {"--mode", "--folder", "Exit status"},
+            {"--depth", "--reduction", "lentevisor-cli convert"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string out(r.out.begin(), r.out.end());
+        EXPECT_TRUE(out.starts_with(c.synopsis)) << out;
+        for (const auto& word : c.has)
+            EXPECT_NE(out.find(word), std::string::npos) << word;
+        for (const auto& word : c.lacks)
+            EXPECT_EQ(out.find(word), std::string::npos) << word;
+    }
 }
 
 TEST_F(CliProgram, VersionGoesToStandardOutput)
