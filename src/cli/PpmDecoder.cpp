@@ -79,9 +79,11 @@ PpmLayout readLayout(std::span<const std::uint8_t> file)
     const std::uint64_t width = header.number("width");
     const std::uint64_t height = header.number("height");
     const std::uint64_t maxval = header.number("maxval");
+    if (width == 0 || height == 0) // nothing any writer could save
+        throw InputError("picture is empty (" + std::to_string(width) + " x " + std::to_string(height) + ")");
     if (maxval != 255)
         throw InputError("PPM maxval " + std::to_string(maxval) + " is not supported (only 255)");
-    if (width != 0 && height > kMaxInputPixels / width)
+    if (height > kMaxInputPixels / width)
         throw InputError("picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
     PpmLayout layout;
     layout.width = static_cast<int>(width);
@@ -152,8 +154,6 @@ Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent)
 
     Bitmap bitmap(layout.width, layout.height, format, deviceDependent);
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(layout.width);
-    if (rowBytes == 0)
-        return bitmap;
     const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / rowBytes);
     std::vector<std::uint8_t> chunk(rowsPerChunk * rowBytes);
     std::uint64_t offset = layout.pixelOffset;

@@ -117,13 +117,21 @@ TEST_F(CliProgram, GifRoad)
     }
 }
 
-TEST_F(CliProgram, EmptyPictureGivesEmptyFiles)
+TEST_F(CliProgram, EmptyPictureIsAnError)
 {
-    writeFile(dir.path("empty.ppm"), {'P', '6', ' ', '0', ' ', '3', ' ', '2', '5', '5', '\n'});
-    for (const std::string out : {"e.bmp", "e.jpg"}) {
-        const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(std::filesystem::file_size(dir.path(out)), 0u) << out;
+    for (const std::string size : {"0 3", "3 0", "0 0"}) {
+        writeFile(dir.path("empty.ppm"), [&] {
+            const std::string header = "P6 " + size + " 255\n";
+            return std::vector<std::uint8_t>(header.begin(), header.end());
+        }());
+        for (const std::string out : {"e.bmp", "e.jpg", "e.gif"}) {
+            SCOPED_TRACE(size + " to " + out);
+            const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_NE(r.err.find("picture is empty (" + size.substr(0, 1) + " x " + size.substr(2) + ")"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.path(out)));
+        }
     }
 }
 

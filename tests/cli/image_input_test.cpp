@@ -70,8 +70,6 @@ TEST(ImageInput, PpmWithCommentsAndOddSizes)
 {
     expectTestPicture(DecodePpm(testPpm(7, 3, "P6 # made by hand\n7\t3 # size\n# maxval next\n255\n")), 7, 3);
     expectTestPicture(DecodePpm(testPpm(5, 4)), 5, 4);
-    const Bitmap empty = DecodePpm(bytesOf("P6\n0 4\n255\n"));
-    EXPECT_TRUE(empty.empty());
 }
 
 TEST(ImageInput, BadPpmHeadersAreRefused)
@@ -79,6 +77,8 @@ TEST(ImageInput, BadPpmHeadersAreRefused)
     const char* const headers[] = {
         "P6\n3 2\n65535\n",           // 16-bit samples
         "P6\n3 2\n15\n",              // other maxval
+        "P6\n0 4\n255\n",              // no columns
+        "P6\n4 0\n255\n",              // no rows
         "P6\n3\n",                    // no height
         "P6\n-3 2\n255\n",            // sign
         "P6\n3 2 255",                // no byte after maxval
