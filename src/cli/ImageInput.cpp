@@ -26,8 +26,9 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
 {
     InputFile file(path);
     std::uint8_t head[8] = {};
-    const std::size_t known = file.seekable() ? file.readAt(0, head, sizeof head) : 0;
-    const std::span<const std::uint8_t> start = known > 0 ? std::span<const std::uint8_t>(head, known) : file.bytes();
+    const std::span<const std::uint8_t> start = file.seekable()
+        ? std::span<const std::uint8_t>(head, file.readAt(0, head, sizeof head))
+        : file.streamStart(sizeof head);
     try {
         if (isPpm(start))
             return decodePpm(file);

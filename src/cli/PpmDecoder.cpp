@@ -69,13 +69,10 @@ struct PpmLayout {
     std::size_t pixelBytes = 0;
 };
 
-// Reads and checks the header at the start of `file`; throws InputError for
-// anything malformed, or for a header that does not end within `file`.
-PpmLayout readLayout(std::span<const std::uint8_t> file)
+PpmLayout parseLayout(std::span<const std::uint8_t> file, PpmHeader& header)
 {
     if (file.size() < 2 || file[0] != 'P' || file[1] != '6')
         throw InputError("not a binary PPM (P6) file");
-    PpmHeader header(file);
     const std::uint64_t width = header.number("width");
     const std::uint64_t height = header.number("height");
     const std::uint64_t maxval = header.number("maxval");
@@ -93,6 +90,47 @@ PpmLayout readLayout(std::span<const std::uint8_t> file)
     return layout;
 }
 
+// Reads and checks the header at the start of `file`; throws InputError for
+// anything malformed, or for a header that does not end within `file`. Then
+// `ranOut`, when given, says whether the header went on past the end of
+// `file`, so that more of the file could still make it whole.
+PpmLayout readLayout(std::span<const std::uint8_t> file, bool* ranOut = nullptr)
+{
+    PpmHeader header(file);
+    try {
+        return parseLayout(file, header);
+    } catch (const InputError&) {
+        if (ranOut != nullptr)
+            *ranOut = header.pos_ >= file.size();
+        throw;
+    }
+}
+
+// How much of the file the header may take: any real header is far shorter.
+constexpr std::size_t kMaxHeaderBytes = 16 << 20;
+
+// Reads the header a piece at a time, so that a pipe or a device is read no
+// further than one read past the header; `head` keeps what was read.
+PpmLayout readLayout(InputFile& file, std::vector<std::uint8_t>& head)
+{
+    std::size_t step = 512;
+    for (;;) {
+        const std::size_t had = head.size();
+        head.resize(had + step);
+        head.resize(had + file.readSome(had, head.data() + had, step));
+        bool ranOut = false;
+        try {
+            return readLayout(head, &ranOut);
+        } catch (const InputError&) {
+            if (!ranOut || head.size() == had) // malformed, or the file ends inside the header
+                throw;
+        }
+        if (head.size() >= kMaxHeaderBytes)
+            throw InputError("PPM header is too long");
+        step = head.size();
+    }
+}
+
 void checkFormat(PixelFormat format)
 {
     if (format != PixelFormat::Bits24 && format != PixelFormat::Bits32 && format != PixelFormat::Bits16)
@@ -105,8 +143,6 @@ void checkFormat(PixelFormat format)
         + " bytes)");
 }
 
-// How much of the file the header may take: any real header is far shorter.
-constexpr std::size_t kHeaderWindow = 64 << 10;
 // How much of the pixel data is read at a time: a few dozen rows of a wide
 // screen, small enough to stay in the cache while it is converted.
 constexpr std::size_t kChunkBytes = 256 << 10;
@@ -136,19 +172,10 @@ Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool de
 Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent)
 {
     checkFormat(format);
-    if (!file.seekable())
-        return DecodePpm(file.bytes(), format, deviceDependent);
-    const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kHeaderWindow));
-    std::vector<std::uint8_t> head(window);
-    head.resize(file.readAt(0, head.data(), window));
-    PpmLayout layout;
-    try {
-        layout = readLayout(head);
-    } catch (const InputError&) {
-        if (head.size() < kHeaderWindow)
-            throw; // the whole file was there: the header is bad
-        return DecodePpm(file.bytes(), format, deviceDependent); // a header longer than the window
-    }
+    std::vector<std::uint8_t> head;
+    const PpmLayout layout = readLayout(file, head);
+    if (!file.seekable()) // kept as it comes in, up to the picture's end and no further
+        return DecodePpm(file.streamStart(layout.pixelOffset + layout.pixelBytes), format, deviceDependent);
     if (file.size() - layout.pixelOffset < layout.pixelBytes)
         raiseTruncated(file.size() - layout.pixelOffset, layout.pixelBytes);
 

@@ -158,6 +158,7 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         {{"convert", dir.path("in.ppm"), dir.path("o.jpg"), "--quality", "0"}, 2, "--quality"},
         {{"convert", dir.path("in.ppm"), dir.path("o.bmp"), "--depth", "8"}, 2, "--depth"},
         {{"convert", dir.path("missing.ppm"), dir.path("o.bmp")}, 1, "missing.ppm"},
+        {{"convert", "/dev/zero", dir.path("o.bmp")}, 1, "neither a binary PPM"}, // not read to its (no) end
         {{"convert", dir.path("cut.ppm"), dir.path("o.bmp")}, 1, "truncated"},
         {{"convert", dir.path("cut.png"), dir.path("o.bmp")}, 1, "PNG"},
         {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1, "Cannot create file"},

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 using namespace lv;
@@ -232,7 +234,7 @@ TEST(ImageInput, FilesReadPieceByPieceComeOutWhole)
     }
 }
 
-// What is not a regular file (a pipe here) is read whole, in chunks.
+// What is not a regular file (a pipe here) is read in order, in chunks.
 TEST(ImageInput, ReadsAPictureFromAPipe)
 {
     ScratchDir dir;
@@ -249,4 +251,41 @@ TEST(ImageInput, ReadsAPictureFromAPipe)
     const Bitmap picture = ReadInputImage(fifo);
     writer.join();
     expectTestPicture(picture, 97, 31);
+}
+
+// A pipe that goes on past the picture is read up to the picture's end, not
+// to its own: the writer finds the pipe closed long before it has written all.
+TEST(ImageInput, PipeIsReadOnlyAsFarAsThePicture)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::vector<std::uint8_t> ppm = testPpm(97, 31);
+    const std::size_t trailing = std::size_t{16} << 20;
+    std::size_t written = 0;
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        std::vector<std::uint8_t> data = ppm;
+        data.resize(ppm.size() + trailing, 0);
+        while (written < data.size()) {
+            const ssize_t n = ::write(ends[1], data.data() + written, data.size() - written);
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(ends[1]);
+    });
+    Bitmap picture;
+    try {
+        picture = ReadInputImage("/proc/self/fd/" + std::to_string(ends[0]));
+    } catch (...) {
+        ::close(ends[0]);
+        writer.join();
+        std::signal(SIGPIPE, oldHandler);
+        throw;
+    }
+    ::close(ends[0]); // the last reader gone: the writer's next write fails
+    writer.join();
+    std::signal(SIGPIPE, oldHandler);
+    expectTestPicture(picture, 97, 31);
+    EXPECT_LT(written, ppm.size() + trailing / 2);
 }
