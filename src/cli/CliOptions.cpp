@@ -20,8 +20,9 @@ constexpr std::string_view kOtherSynopsis = "lentevisor-cli --help | --version\n
 constexpr std::string_view kConvertHelp =
     "\n"
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
-    "INPUT is a binary PPM (P6, maxval 255) or a PNG file. OUTPUT's extension picks\n"
-    "the format: .bmp, .jpg/.jpeg or .gif.\n"
+    "INPUT is a PPM (binary P6 or plain P3, maxval 1..65535) or a PNG file; a pipe\n"
+    "or device is read no further than the picture. OUTPUT's extension picks the\n"
+    "format: .bmp, .jpg/.jpeg or .gif.\n"
     "\n"
     "options:\n"
     "  --depth 32|24|16      bits per pixel of the capture (16 is 5-6-5); default 32\n"

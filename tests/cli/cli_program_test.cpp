@@ -117,6 +117,24 @@ TEST_F(CliProgram, GifRoad)
     }
 }
 
+// ImageMagick's 16-bit and plain PPMs of the test picture convert to the same BMP as the 8-bit one.
+TEST_F(CliProgram, PpmOfEveryKindFromImageMagick)
+{
+    ASSERT_EQ(cli({"convert", dir.path("in.ppm"), dir.path("expected.bmp"), "--depth", "24"}).exitCode, 0);
+    const auto expected = readFile(dir.path("expected.bmp"));
+    const std::vector<std::string> kinds[] = {{"-depth", "16"}, {"-compress", "none"}, {"-depth", "16", "-compress", "none"}};
+    for (const auto& kind : kinds) {
+        std::vector<std::string> argv = {"convert", dir.path("in.ppm")};
+        argv.insert(argv.end(), kind.begin(), kind.end());
+        argv.push_back(dir.path("kind.ppm"));
+        const RunResult made = run(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const RunResult r = cli({"convert", dir.path("kind.ppm"), dir.path("kind.bmp"), "--depth", "24"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(readFile(dir.path("kind.bmp")) == expected) << kind.back();
+    }
+}
+
 TEST_F(CliProgram, EmptyPictureIsAnError)
 {
     for (const std::string size : {"0 3", "3 0", "0 0"}) {
@@ -158,7 +176,7 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         {{"convert", dir.path("in.ppm"), dir.path("o.jpg"), "--quality", "0"}, 2, "--quality"},
         {{"convert", dir.path("in.ppm"), dir.path("o.bmp"), "--depth", "8"}, 2, "--depth"},
         {{"convert", dir.path("missing.ppm"), dir.path("o.bmp")}, 1, "missing.ppm"},
-        {{"convert", "/dev/zero", dir.path("o.bmp")}, 1, "neither a binary PPM"}, // not read to its (no) end
+        {{"convert", "/dev/zero", dir.path("o.bmp")}, 1, "neither a PPM"}, // not read to its (no) end
         {{"convert", dir.path("cut.ppm"), dir.path("o.bmp")}, 1, "truncated"},
         {{"convert", dir.path("cut.png"), dir.path("o.bmp")}, 1, "PNG"},
         {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1, "Cannot create file"},
