@@ -2,10 +2,14 @@
 #include "app/AppIcon.h"
 #include "app/AppWindows.h"
 #include "dialogs/DialogConventions.h"
+#include "platform/Version.h"
 #include "platform/x11/TerminationRequests.h"
 
 #include <QApplication>
 #include <QProxyStyle>
+
+#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +29,8 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "--version") // before QApplication: needs no display
+        return std::printf("lentevisor %s\n", lv::kVersion) < 0 ? 1 : 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
     QApplication::setDesktopFileName(QStringLiteral(LV_APP_ID));

@@ -1,6 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/ConvertCommand.h"
+#include "platform/Version.h"
 
 #include <cstdio>
 #include <exception>
@@ -17,11 +18,15 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
     try {
         options = ParseCliArguments(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "lentevisor-cli: %s\n\n%s", e.what(), kUsage);
+        std::fprintf(stderr, "lentevisor-cli: %s\n%s", e.what(), kTryHelp);
         return 2;
     }
     if (options.help) {
-        std::fputs(kUsage, stdout);
+        std::fputs(HelpText(options.helpFor).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("lentevisor-cli %s\n", kVersion);
         return 0;
     }
     try {

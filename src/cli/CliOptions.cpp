@@ -11,14 +11,18 @@
 
 namespace lv::cli {
 
-const char* const kUsage =
-    "usage: lentevisor-cli convert INPUT OUTPUT [options]\n"
-    "       lentevisor-cli capture [capture options]\n"
-    "       lentevisor-cli --help\n"
+namespace {
+
+constexpr std::string_view kConvertSynopsis = "lentevisor-cli convert INPUT OUTPUT [options]\n";
+constexpr std::string_view kCaptureSynopsis = "lentevisor-cli capture [capture options]\n";
+constexpr std::string_view kOtherSynopsis = "lentevisor-cli --help | --version\n";
+
+constexpr std::string_view kConvertHelp =
     "\n"
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
-    "INPUT is a binary PPM (P6, maxval 255) or a PNG file. OUTPUT's extension picks\n"
-    "the format: .bmp, .jpg/.jpeg or .gif.\n"
+    "INPUT is a PPM (binary P6 or plain P3, maxval 1..65535) or a PNG file; a pipe\n"
+    "or device is read no further than the picture. OUTPUT's extension picks the\n"
+    "format: .bmp, .jpg/.jpeg or .gif.\n"
     "\n"
     "options:\n"
     "  --depth 32|24|16      bits per pixel of the capture (16 is 5-6-5); default 32\n"
@@ -30,7 +34,9 @@ const char* const kUsage =
     "                        Optimized, OptimizedWithSystemColors\n"
     "  --reduction-bits N    GIF palette size in bits for Optimized, 1..8\n"
     "\n"
-    "Without --palette or --reduction a GIF keeps the default reduction (Netscape216).\n"
+    "Without --palette or --reduction a GIF keeps the default reduction (Netscape216).\n";
+
+constexpr std::string_view kCaptureHelp =
     "\n"
     "capture takes the screen as the Lentevisor window does and saves it into the\n"
     "captures folder under a new name made from the pattern (X, X [2], X [2] [3]...),\n"
@@ -50,10 +56,32 @@ const char* const kUsage =
     "                        number (always 1); / \\ : * ? \" < > | become blanks;\n"
     "                        default \"%d-%m-%a %h.%m.%s %n\"\n"
     "  --folder DIR          captures folder; default the window's (carpetaCapturas in\n"
-    "                        Lentevisor.ini, else its default folder)\n"
+    "                        Lentevisor.ini, else its default folder)\n";
+
+constexpr std::string_view kExitStatusHelp =
     "\n"
     "Exit status: 0 done, 1 the conversion or capture failed (no X display, the file\n"
     "could not be saved), 2 bad arguments.\n";
+
+} // namespace
+
+const char* const kTryHelp = "Try 'lentevisor-cli --help' for more information.\n";
+
+std::string HelpText(std::optional<CliCommand> command)
+{
+    std::string text = "usage: ";
+    if (command == CliCommand::Convert)
+        return text.append(kConvertSynopsis).append(kConvertHelp).append(kExitStatusHelp);
+    if (command == CliCommand::Capture)
+        return text.append(kCaptureSynopsis).append(kCaptureHelp).append(kExitStatusHelp);
+    constexpr std::string_view kIndent = "       ";
+    return text.append(kConvertSynopsis)
+        .append(kIndent).append(kCaptureSynopsis)
+        .append(kIndent).append(kOtherSynopsis)
+        .append(kConvertHelp)
+        .append(kCaptureHelp)
+        .append(kExitStatusHelp);
+}
 
 namespace {
 
@@ -221,11 +249,20 @@ CliOptions parseCapture(std::span<const std::string_view> args)
 CliOptions ParseCliArguments(std::span<const std::string_view> args)
 {
     CliOptions options;
-    for (const auto a : args)
+    for (const auto a : args) {
         if (a == "--help" || a == "-h") {
             options.help = true;
+            if (args[0] == "convert")
+                options.helpFor = CliCommand::Convert;
+            else if (args[0] == "capture")
+                options.helpFor = CliCommand::Capture;
             return options;
         }
+        if (a == "--version") {
+            options.version = true;
+            return options;
+        }
+    }
     if (args.empty())
         throw UsageError("no command given");
     if (args[0] == "capture")

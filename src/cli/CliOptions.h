@@ -4,7 +4,7 @@
 //                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
 //   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
-//   lentevisor-cli --help
+//   lentevisor-cli --help | --version
 #include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
@@ -16,7 +16,7 @@
 
 namespace lv::cli {
 
-// Bad arguments: the program prints the text with the usage and exits with 2.
+// Bad arguments: the program prints the text and kTryHelp and exits with 2.
 class UsageError : public Error {
 public:
     using Error::Error;
@@ -38,6 +38,8 @@ struct CaptureOptions {
 
 struct CliOptions {
     bool help = false;
+    std::optional<CliCommand> helpFor; // with help: the command asked about; unset for the whole help
+    bool version = false;
     CliCommand command = CliCommand::Convert;
     CaptureOptions capture; // CliCommand::Capture only
     std::string input;
@@ -49,7 +51,10 @@ struct CliOptions {
     std::optional<int> reductionBits;                   // GIF only, 1..8
 };
 
-extern const char* const kUsage;
+// What --help prints: one command's usage, or, for no command, every command's.
+std::string HelpText(std::optional<CliCommand> command);
+// The line after a usage error's one-line reason.
+extern const char* const kTryHelp;
 
 // Parses the arguments after the program name. Raises UsageError.
 CliOptions ParseCliArguments(std::span<const std::string_view> args);

@@ -11,7 +11,7 @@ namespace {
 
 bool isPpm(std::span<const std::uint8_t> bytes)
 {
-    return bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '6';
+    return bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '6' || bytes[1] == '3');
 }
 
 bool isPng(std::span<const std::uint8_t> bytes)
@@ -26,8 +26,9 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
 {
     InputFile file(path);
     std::uint8_t head[8] = {};
-    const std::size_t known = file.seekable() ? file.readAt(0, head, sizeof head) : 0;
-    const std::span<const std::uint8_t> start = known > 0 ? std::span<const std::uint8_t>(head, known) : file.bytes();
+    const std::span<const std::uint8_t> start = file.seekable()
+        ? std::span<const std::uint8_t>(head, file.readAt(0, head, sizeof head))
+        : file.streamStart(sizeof head);
     try {
         if (isPpm(start))
             return decodePpm(file);
@@ -36,7 +37,7 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
     } catch (const InputError& e) {
         throw InputError("\"" + path + "\": " + e.what());
     }
-    throw InputError("\"" + path + "\" is neither a binary PPM (P6) nor a PNG file");
+    throw InputError("\"" + path + "\" is neither a PPM (P6 or P3) nor a PNG file");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Pictures the command-line tool takes in: binary PPM (P6, maxval 255) and PNG.
+// Pictures the command-line tool takes in: PPM (binary P6 or plain P3, any
+// maxval from 1 to 65535, scaled to 8 bits) and PNG.
 // Both come out as a 24-bit device-independent bitmap (blue, green, red),
 // top row first.
 #include "platform/Bitmap.h"

@@ -2,6 +2,7 @@
 
 #include "cli/ImageInput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,6 +82,47 @@ std::size_t InputFile::readAt(std::uint64_t offset, std::uint8_t* buffer, std::s
     return done;
 }
 
+std::size_t InputFile::readSome(std::uint64_t offset, std::uint8_t* buffer, std::size_t count)
+{
+    if (seekable_)
+        return readOnce(fd_, path_, buffer, count, static_cast<off_t>(offset));
+    if (offset > copy_.size())
+        streamStart(offset);
+    if (offset == copy_.size() && !ended_) { // what is asked has not come in yet: one read of it
+        const std::size_t had = copy_.size();
+        copy_.resize(had + count);
+        const std::size_t n = readOnce(fd_, path_, copy_.data() + had, count, -1);
+        copy_.resize(had + n);
+        ended_ = n == 0;
+        if (copy_.size() > kMaxFileBytes)
+            raiseTooLarge(path_);
+    }
+    if (offset >= copy_.size())
+        return 0;
+    const std::size_t n = std::min<std::size_t>(count, copy_.size() - static_cast<std::size_t>(offset));
+    std::memcpy(buffer, copy_.data() + offset, n);
+    return n;
+}
+
+std::span<const std::uint8_t> InputFile::streamStart(std::uint64_t length)
+{
+    // One read at a time, so that a pipe hands over what it has and the
+    // buffer grows only with what has come.
+    std::uint8_t chunk[65536];
+    while (!ended_ && copy_.size() < length) {
+        const std::size_t n =
+            readOnce(fd_, path_, chunk, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, length - copy_.size())), -1);
+        if (n == 0) {
+            ended_ = true;
+            break;
+        }
+        copy_.insert(copy_.end(), chunk, chunk + n);
+        if (copy_.size() > kMaxFileBytes)
+            raiseTooLarge(path_);
+    }
+    return std::span<const std::uint8_t>(copy_).first(static_cast<std::size_t>(std::min<std::uint64_t>(length, copy_.size())));
+}
+
 std::span<const std::uint8_t> InputFile::bytes()
 {
     if (read_)
@@ -92,16 +134,7 @@ std::span<const std::uint8_t> InputFile::bytes()
         whole_ = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
         bytes_ = {whole_.get(), readAt(0, whole_.get(), expected)};
     } else {
-        std::uint8_t chunk[65536];
-        for (;;) {
-            const std::size_t n = readOnce(fd_, path_, chunk, sizeof chunk, -1);
-            if (n == 0)
-                break;
-            copy_.insert(copy_.end(), chunk, chunk + n);
-            if (copy_.size() > kMaxFileBytes)
-                raiseTooLarge(path_);
-        }
-        bytes_ = copy_;
+        bytes_ = streamStart(std::uint64_t{kMaxFileBytes} + 1);
     }
     read_ = true;
     return bytes_;

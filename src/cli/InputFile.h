@@ -2,8 +2,9 @@
 // An input file, read-only. A regular file can be read piecewise at any
 // offset, so that a picture is decoded as it comes in, without a copy of the
 // whole file; or read whole, in one call, into a buffer of its size.
-// Anything else (a pipe, a terminal) can only be read whole, in chunks until
-// it ends.
+// Anything else (a pipe, a terminal, a device) is read in order and kept as it
+// comes in, and only as far as it is asked for: a device that never ends
+// (/dev/zero) is read no further than the picture's header says.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,15 @@ public:
     // Raises InputError on a read error.
     std::size_t readAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) const;
 
+    // Reads at `offset` what one read gives, up to `count` bytes: at least one
+    // byte unless the file ends there. Any file; a pipe is not waited on for
+    // more than it has. Raises InputError.
+    std::size_t readSome(std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+
+    // Not a regular file: its first `length` bytes, fewer where it ends.
+    // Raises InputError.
+    std::span<const std::uint8_t> streamStart(std::uint64_t length);
+
     // The whole file, read on the first call. Raises InputError.
     std::span<const std::uint8_t> bytes();
 
@@ -43,7 +53,8 @@ private:
     std::uint64_t size_ = 0;
     bool read_ = false;
     std::unique_ptr<std::uint8_t[]> whole_; // a regular file, read whole
-    std::vector<std::uint8_t> copy_;        // anything else
+    std::vector<std::uint8_t> copy_;        // anything else: what has come in so far
+    bool ended_ = false;                    // anything else: nothing more will come
     std::span<const std::uint8_t> bytes_;
 };
 

@@ -102,7 +102,8 @@ clip_pid=$!; pids+=($clip_pid)
 wait_for sh -c "xclip -selection clipboard -t image/png -o > '$work/clip.png'" || fail "clipboard: nothing to read"
 [ "$(differing "$work/clip.png" "$work/expected.png")" = 0 ] || fail "clipboard: picture differs"
 kill -0 $clip_pid 2>/dev/null || fail "clipboard: the command did not wait"
-grep -q portapapeles "$work/clip.err" || fail "clipboard: no word on stderr"
+grep -qx "lentevisor-cli: the picture was copied to the clipboard; it stays there until another program takes the clipboard over." \
+  "$work/clip.err" || fail "clipboard: no word on stderr: $(cat "$work/clip.err")"
 echo taken | xclip -selection clipboard -i -quiet & pids+=($!)
 wait_for sh -c "! kill -0 $clip_pid" || fail "clipboard: the command kept running after the takeover"
 wait $clip_pid; rc=$?
@@ -112,9 +113,17 @@ wait $clip_pid; rc=$?
 # --- exit statuses ---
 touch "$work/plainfile"
 capture --folder "$work/plainfile/sub" --pattern nope >/dev/null 2>"$work/err"; rc=$?
-[ $rc = 1 ] && grep -q "no se pudo guardar" "$work/err" || fail "unwritable folder: exit $rc, $(cat "$work/err")"
+[ $rc = 1 ] && [ "$(wc -l <"$work/err")" = 1 ] \
+  && grep -qxF "lentevisor-cli: cannot save the capture into the captures folder \"$work/plainfile/sub/\": check that the folder exists and can be written to" "$work/err" \
+  || fail "unwritable folder: exit $rc, $(cat "$work/err")"
+long=$(printf 'n%.0s' $(seq 300))
+capture --pattern "$long" >/dev/null 2>"$work/err"; rc=$?
+[ $rc = 1 ] && grep -qx "lentevisor-cli: cannot save the capture: the file name would be too long; shorten the name pattern (--pattern)" "$work/err" \
+  || fail "name too long: exit $rc, $(cat "$work/err")"
 "$cli" capture --mode rect >/dev/null 2>"$work/err"; rc=$?
-[ $rc = 2 ] && grep -q "^usage:" "$work/err" || fail "bad arguments: exit $rc"
+[ $rc = 2 ] && [ "$(wc -l <"$work/err")" = 2 ] && grep -q "^lentevisor-cli: --mode rect needs" "$work/err" \
+  && grep -qx "Try 'lentevisor-cli --help' for more information." "$work/err" \
+  || fail "bad arguments: exit $rc, $(cat "$work/err")"
 env -u DISPLAY "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?
 [ $rc = 1 ] && grep -q "no X display" "$work/err" || fail "no DISPLAY: exit $rc"
 DISPLAY=:999 "$cli" capture --folder "$work/out" >/dev/null 2>"$work/err"; rc=$?

@@ -46,6 +46,8 @@ TEST(CliOptions, ConvertArguments)
 
     EXPECT_TRUE(parse({"convert", "x", "--help"}).help);
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_TRUE(parse({"capture", "--format", "tif", "--version"}).version);
 }
 
 TEST(CliOptions, PaletteIndexFollowsTheOptionsDialogList)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace lvtest;
@@ -116,13 +117,39 @@ TEST_F(CliProgram, GifRoad)
     }
 }
 
-TEST_F(CliProgram, EmptyPictureGivesEmptyFiles)
+// ImageMagick's 16-bit and plain PPMs of the test picture convert to the same BMP as the 8-bit one.
+TEST_F(CliProgram, PpmOfEveryKindFromImageMagick)
 {
-    writeFile(dir.path("empty.ppm"), {'P', '6', ' ', '0', ' ', '3', ' ', '2', '5', '5', '\n'});
-    for (const std::string out : {"e.bmp", "e.jpg"}) {
-        const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(std::filesystem::file_size(dir.path(out)), 0u) << out;
+    ASSERT_EQ(cli({"convert", dir.path("in.ppm"), dir.path("expected.bmp"), "--depth", "24"}).exitCode, 0);
+    const auto expected = readFile(dir.path("expected.bmp"));
+    const std::vector<std::string> kinds[] = {{"-depth", "16"}, {"-compress", "none"}, {"-depth", "16", "-compress", "none"}};
+    for (const auto& kind : kinds) {
+        std::vector<std::string> argv = {"convert", dir.path("in.ppm")};
+        argv.insert(argv.end(), kind.begin(), kind.end());
+        argv.push_back(dir.path("kind.ppm"));
+        const RunResult made = run(argv);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const RunResult r = cli({"convert", dir.path("kind.ppm"), dir.path("kind.bmp"), "--depth", "24"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(readFile(dir.path("kind.bmp")) == expected) << kind.back();
+    }
+}
+
+TEST_F(CliProgram, EmptyPictureIsAnError)
+{
+    for (const std::string size : {"0 3", "3 0", "0 0"}) {
+        writeFile(dir.path("empty.ppm"), [&] {
+            const std::string header = "P6 " + size + " 255\n";
+            return std::vector<std::uint8_t>(header.begin(), header.end());
+        }());
+        for (const std::string out : {"e.bmp", "e.jpg", "e.gif"}) {
+            SCOPED_TRACE(size + " to " + out);
+            const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
+            EXPECT_EQ(r.exitCode, 1) << r.err;
+            EXPECT_NE(r.err.find("picture is empty (" + size.substr(0, 1) + " x " + size.substr(2) + ")"), std::string::npos)
+                << r.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.path(out)));
+        }
     }
 }
 
@@ -142,12 +169,14 @@ TEST_F(CliProgram, ExitStatusAndMessages)
     png.resize(png.size() - 20);
     writeFile(dir.path("cut.png"), png);
     const Case cases[] = {
-        {{}, 2, "usage:"},
-        {{"convert", dir.path("in.ppm")}, 2, "usage:"},
-        {{"convert", dir.path("in.ppm"), dir.path("o.tif")}, 2, "usage:"},
+        {{}, 2, "no command given"},
+        {{"convert", dir.path("in.ppm")}, 2, "INPUT and an OUTPUT"},
+        {{"convert", dir.path("in.ppm"), dir.path("o.tif")}, 2, "OUTPUT must end in"},
+        {{"capture", "--mode", "rect"}, 2, "--rect"},
         {{"convert", dir.path("in.ppm"), dir.path("o.jpg"), "--quality", "0"}, 2, "--quality"},
         {{"convert", dir.path("in.ppm"), dir.path("o.bmp"), "--depth", "8"}, 2, "--depth"},
         {{"convert", dir.path("missing.ppm"), dir.path("o.bmp")}, 1, "missing.ppm"},
+        {{"convert", "/dev/zero", dir.path("o.bmp")}, 1, "neither a PPM"}, // not read to its (no) end
         {{"convert", dir.path("cut.ppm"), dir.path("o.bmp")}, 1, "truncated"},
         {{"convert", dir.path("cut.png"), dir.path("o.bmp")}, 1, "PNG"},
         {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1, "Cannot create file"},
@@ -157,12 +186,60 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         const RunResult r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << "stderr: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << "stderr: " << r.err;
+        if (c.exitCode == 2) { // the reason on one line, then where to look; never the whole usage
+            const auto reasonEnd = r.err.find('\n');
+            ASSERT_NE(reasonEnd, std::string::npos) << r.err;
+            EXPECT_TRUE(r.err.starts_with("lentevisor-cli: ")) << r.err;
+            EXPECT_EQ(r.err.substr(reasonEnd + 1), "Try 'lentevisor-cli --help' for more information.\n");
+        } else {
+            EXPECT_TRUE(r.err.starts_with("lentevisor-cli: ")) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path("o.bmp"))) << "a failed read must not leave an output file";
+}
 
-    const RunResult help = cli({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(std::string(help.out.begin(), help.out.end()).find("convert INPUT OUTPUT"), std::string::npos);
+TEST_F(CliProgram, HelpOfEachCommand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string synopsis;              // the help starts with it
+        std::vector<std::string> has, lacks; // options the help lists or leaves to the other command
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--mode", "--version", "Exit status"}, {}},
+        {{"-h"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--mode"}, {}},
+        {{"convert", "--help"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth", "--reduction-bits", "Exit status"},
+            {"--mode", "--folder", "lentevisor-cli capture"}},
+        {{"convert", "a.ppm", "b.tif", "-h"}, "usage: lentevisor-cli convert INPUT OUTPUT", {"--depth"}, {"--mode"}},
+        {{"capture", "--format", "tif", "--help"}, "usage: lentevisor-cli capture", {"--mode", "--folder", "Exit status"},
+            {"--depth", "--reduction", "lentevisor-cli convert"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string out(r.out.begin(), r.out.end());
+        EXPECT_TRUE(out.starts_with(c.synopsis)) << out;
+        for (const auto& word : c.has)
+            EXPECT_NE(out.find(word), std::string::npos) << word;
+        for (const auto& word : c.lacks)
+            EXPECT_EQ(out.find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(CliProgram, VersionGoesToStandardOutput)
+{
+    const std::vector<std::string> cases[] = {{"--version"}, {"convert", "--version"},
+        {"capture", "--mode", "rect", "--version"}};
+    for (const auto& args : cases) {
+        const RunResult r = cli(args);
+        EXPECT_EQ(r.exitCode, 0) << args.back();
+        EXPECT_EQ(std::string(r.out.begin(), r.out.end()), std::string("lentevisor-cli ") + LV_VERSION + "\n");
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST_F(CliProgram, FullDiskIsAFailure)

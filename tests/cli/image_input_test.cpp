@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <random>
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 using namespace lv;
@@ -70,15 +74,16 @@ TEST(ImageInput, PpmWithCommentsAndOddSizes)
 {
     expectTestPicture(DecodePpm(testPpm(7, 3, "P6 # made by hand\n7\t3 # size\n# maxval next\n255\n")), 7, 3);
     expectTestPicture(DecodePpm(testPpm(5, 4)), 5, 4);
-    const Bitmap empty = DecodePpm(bytesOf("P6\n0 4\n255\n"));
-    EXPECT_TRUE(empty.empty());
 }
 
 TEST(ImageInput, BadPpmHeadersAreRefused)
 {
     const char* const headers[] = {
-        "P6\n3 2\n65535\n",           // 16-bit samples
-        "P6\n3 2\n15\n",              // other maxval
+        "P6\n3 2\n0\n",               // maxval below 1
+        "P6\n3 2\n65536\n",           // maxval above 16 bits
+        "P5\n3 2\n255\n",             // greyscale
+        "P6\n0 4\n255\n",              // no columns
+        "P6\n4 0\n255\n",              // no rows
         "P6\n3\n",                    // no height
         "P6\n-3 2\n255\n",            // sign
         "P6\n3 2 255",                // no byte after maxval
@@ -90,6 +95,108 @@ TEST(ImageInput, BadPpmHeadersAreRefused)
         std::vector<std::uint8_t> file = bytesOf(header);
         file.resize(file.size() + 18, 0x55); // a few pixels' worth
         EXPECT_THROW(DecodePpm(file), InputError) << header;
+    }
+}
+
+// The test picture stored as a PPM of another kind: every sample through
+// `sample`, which gives what is written for an 8-bit value c at x, y; P3
+// writes the samples as numbers, P6 as bytes (two above maxval 255, high
+// byte first).
+std::vector<std::uint8_t> otherPpm(int w, int h, bool plain, unsigned maxval,
+    const std::function<unsigned(std::uint8_t, int, int)>& sample)
+{
+    std::string text = std::string(plain ? "P3" : "P6") + "\n# another kind\n" + std::to_string(w) + " "
+        + std::to_string(h) + "\n" + std::to_string(maxval) + "\n";
+    std::vector<std::uint8_t> ppm = bytesOf(text);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Color c = testColor(x, y, w, h);
+            for (const std::uint8_t channel : {c.r, c.g, c.b}) {
+                const unsigned v = sample(channel, x, y);
+                if (plain) {
+                    const std::string number = std::to_string(v) + ((x + y) % 3 == 0 ? "\n" : "  ");
+                    ppm.insert(ppm.end(), number.begin(), number.end());
+                } else if (maxval > 255) {
+                    ppm.insert(ppm.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v & 0xFF)});
+                } else {
+                    ppm.push_back(static_cast<std::uint8_t>(v));
+                }
+            }
+        }
+    return ppm;
+}
+
+// Each kind comes out as the same 8-bit picture, from memory and from a file
+// (read in pieces: wide enough for several).
+TEST(ImageInput, EveryPpmKindGivesTheSamePicture)
+{
+    // 16 bits: c * 257 is c exactly; the small offset changes only the low
+    // byte, and is rounded away, so bytes read in the wrong order show.
+    const auto sixteenBits = [](std::uint8_t c, int x, int y) {
+        const unsigned offset = static_cast<unsigned>(x * 7 + y) % 100;
+        return c < 128 ? c * 257u + offset : c * 257u - offset;
+    };
+    struct Case {
+        const char* name;
+        bool plain;
+        unsigned maxval;
+        std::function<unsigned(std::uint8_t, int, int)> sample;
+        std::function<std::uint8_t(std::uint8_t)> expected; // of an 8-bit value
+    };
+    const auto same = [](std::uint8_t c) { return c; };
+    const Case cases[] = {
+        {"P6, 16 bits", false, 65535, sixteenBits, same},
+        {"P3, 16 bits", true, 65535, sixteenBits, same},
+        {"P3, 8 bits", true, 255, [](std::uint8_t c, int, int) { return unsigned{c}; }, same},
+        // 4 bits: v scales to v * 17 exactly.
+        {"P6, 4 bits", false, 15, [](std::uint8_t c, int, int) { return c >> 4u; },
+            [](std::uint8_t c) { return static_cast<std::uint8_t>((c >> 4) * 17); }},
+        {"P3, 1 bit", true, 1, [](std::uint8_t c, int, int) { return c >> 7u; },
+            [](std::uint8_t c) { return static_cast<std::uint8_t>(c >= 128 ? 255 : 0); }},
+        {"P6, 10 bits", false, 1023, [](std::uint8_t c, int, int) { return c * 1023u / 255u; }, same},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        for (const auto& [w, h] : {std::pair{9, 5}, std::pair{50001, 3}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + " wide");
+            const auto ppm = otherPpm(w, h, c.plain, c.maxval, c.sample);
+            writeFile(dir.path("kind.ppm"), ppm);
+            for (const Bitmap& picture : {DecodePpm(ppm), ReadInputImage(dir.path("kind.ppm"))}) {
+                ASSERT_EQ(picture.width(), w);
+                ASSERT_EQ(picture.height(), h);
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const Color e = testColor(x, y, w, h);
+                        const std::uint8_t* p = picture.row(y) + 3 * x;
+                        ASSERT_EQ(p[2], c.expected(e.r)) << x << "," << y;
+                        ASSERT_EQ(p[1], c.expected(e.g)) << x << "," << y;
+                        ASSERT_EQ(p[0], c.expected(e.b)) << x << "," << y;
+                    }
+            }
+        }
+    }
+}
+
+TEST(ImageInput, BadPpmSamplesAreRefused)
+{
+    const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
+        {bytesOf("P3 1 1 15 1 16 1\n"), "above maxval 15"},
+        {bytesOf("P3 1 1 255 1 2\n"), "truncated (2 of 3 samples)"},
+        {bytesOf("P3 1 1 255 1 x 2\n"), "sample 2 is not a number"},
+        {bytesOf("P3 1 1 255 1 2b 3\n"), "sample 2 is not a number"},
+        {bytesOf("P3 1 1 255 1 2 -3\n"), "sample 3 is not a number"},
+        {bytesOf("P3 1 1 65535 1 2 65536\n"), "above 65535"},
+        {{'P', '6', ' ', '1', ' ', '1', ' ', '1', '0', '0', '0', '\n', 0, 1, 0x03, 0xE9, 0, 0}, "above maxval 1000"},
+        {{'P', '6', ' ', '1', ' ', '1', ' ', '1', '0', '0', '\n', 0, 101, 0}, "above maxval 100"},
+        {{'P', '6', ' ', '1', ' ', '1', ' ', '3', '0', '0', '\n', 0, 1, 0, 2, 0}, "truncated (5 of 6 bytes)"},
+    };
+    for (const auto& [ppm, message] : cases) {
+        try {
+            DecodePpm(ppm);
+            ADD_FAILURE() << "taken: " << message;
+        } catch (const InputError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -232,7 +339,7 @@ TEST(ImageInput, FilesReadPieceByPieceComeOutWhole)
     }
 }
 
-// What is not a regular file (a pipe here) is read whole, in chunks.
+// What is not a regular file (a pipe here) is read in order, in chunks.
 TEST(ImageInput, ReadsAPictureFromAPipe)
 {
     ScratchDir dir;
@@ -249,4 +356,41 @@ TEST(ImageInput, ReadsAPictureFromAPipe)
     const Bitmap picture = ReadInputImage(fifo);
     writer.join();
     expectTestPicture(picture, 97, 31);
+}
+
+// A pipe that goes on past the picture is read up to the picture's end, not
+// to its own: the writer finds the pipe closed long before it has written all.
+TEST(ImageInput, PipeIsReadOnlyAsFarAsThePicture)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::vector<std::uint8_t> ppm = testPpm(97, 31);
+    const std::size_t trailing = std::size_t{16} << 20;
+    std::size_t written = 0;
+    const auto oldHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] {
+        std::vector<std::uint8_t> data = ppm;
+        data.resize(ppm.size() + trailing, 0);
+        while (written < data.size()) {
+            const ssize_t n = ::write(ends[1], data.data() + written, data.size() - written);
+            if (n <= 0)
+                break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(ends[1]);
+    });
+    Bitmap picture;
+    try {
+        picture = ReadInputImage("/proc/self/fd/" + std::to_string(ends[0]));
+    } catch (...) {
+        ::close(ends[0]);
+        writer.join();
+        std::signal(SIGPIPE, oldHandler);
+        throw;
+    }
+    ::close(ends[0]); // the last reader gone: the writer's next write fails
+    writer.join();
+    std::signal(SIGPIPE, oldHandler);
+    expectTestPicture(picture, 97, 31);
+    EXPECT_LT(written, ppm.size() + trailing / 2);
 }

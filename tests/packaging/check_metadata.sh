@@ -66,8 +66,9 @@ if command -v rsvg-convert >/dev/null; then
 fi
 grep -q 'viewBox="0 0 \([0-9]*\) \1"' "$pkg/lentevisor.svg" || fail "the icon's viewBox is not square"
 
-# The man page documents every command and option that --help lists.
-help=$("$cli" --help) || fail "lentevisor-cli --help fails"
+# The man page documents every command and option that --help and each
+# command's own --help list.
+help=$("$cli" --help && "$cli" convert --help && "$cli" capture --help) || fail "lentevisor-cli --help fails"
 man_src=$(cat "$pkg/lentevisor-cli.1")
 for opt in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
   roff=${opt//-/\\-}

@@ -54,8 +54,8 @@ int keepClipboard(QGuiApplication& app)
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
             QGuiApplication::quit();
     });
-    std::fputs("lentevisor-cli: La imagen fue copiada al portapapeles; queda en el portapapeles hasta que "
-               "otro programa lo reemplace.\n",
+    std::fputs("lentevisor-cli: the picture was copied to the clipboard; it stays there until another program "
+               "takes the clipboard over.\n",
         stderr);
     return app.exec() == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "cli/capture/CliCaptureHost.h"
 
+#include "capture/CaptureFileName.h"
+#include "capture/CapturePipeline.h"
 #include "cli/TerminalText.h"
 #include "platform/x11/ScreenGrab.h"
 
@@ -9,6 +11,27 @@
 #include <string>
 
 namespace lv::cli {
+
+namespace {
+
+// The capture pipeline words its failures for the window, in the window's
+// language; the command line speaks English, like its help. Its fixed texts
+// are said again here; anything else (a display's or a writer's own error)
+// is passed on as it is.
+QString inCommandLineWords(const QString& text)
+{
+    const QString saveFailed = QString::fromUtf8(kSaveFailedText);
+    if (text.startsWith(saveFailed))
+        return QStringLiteral("cannot save the capture into the captures folder \"%1\": check that the folder "
+                              "exists and can be written to")
+            .arg(text.mid(saveFailed.size()));
+    if (text == QString::fromUtf8(kNameTooLongText))
+        return QStringLiteral("cannot save the capture: the file name would be too long; shorten the name pattern "
+                              "(--pattern)");
+    return text;
+}
+
+} // namespace
 
 QRect CliCaptureHost::holeOnScreen() const
 {
@@ -40,7 +63,7 @@ void CliCaptureHost::showMessage(MessageIcon icon, const QString&, const QString
     failed_ = true;
     // The message's own line breaks are "\r\n"; every other control
     // character (a folder's, say) is shown as "?".
-    const QStringList parts = text.split(QStringLiteral("\r\n"));
+    const QStringList parts = inCommandLineWords(text).split(QStringLiteral("\r\n"));
     std::string lines;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
