@@ -1,12 +1,17 @@
 // Runs the built lentevisor-cli and reads what it writes with ImageMagick and djpeg.
-#include "TestSupport.h"
+#include "support/Decoders.h"
+#include "support/Files.h"
+#include "support/LittleEndian.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
-using namespace lvtest;
+using namespace lv::test;
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "cli/CaptureBitmap.h"
 #include "cli/ImageInput.h"
 
-#include "TestSupport.h"
+#include "support/Files.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+#include "support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +22,7 @@
 
 using namespace lv;
 using namespace lv::cli;
-using namespace lvtest;
+using namespace lv::test;
 
 namespace {
 

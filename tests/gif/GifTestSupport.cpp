@@ -1,106 +1,10 @@
 #include "GifTestSupport.h"
 
-#include <gif_lib.h>
-#include <gtest/gtest.h>
+#include "platform/Stream.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace lv::gif::test {
-
-namespace {
-
-struct MemoryReader {
-    const Bytes* data;
-    std::size_t pos;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int count)
-{
-    auto* reader = static_cast<MemoryReader*>(gif->UserData);
-    const std::size_t left = reader->data->size() - reader->pos;
-    const std::size_t n = std::min(left, static_cast<std::size_t>(count));
-    std::memcpy(out, reader->data->data() + reader->pos, n);
-    reader->pos += n;
-    return static_cast<int>(n);
-}
-
-} // namespace
-
-DecodedGif DecodeWithGiflib(const Bytes& file)
-{
-    DecodedGif result;
-    MemoryReader reader{&file, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "giflib cannot open: " << GifErrorString(error);
-        return result;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot decode: " << GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return result;
-    }
-    result.screenWidth = gif->SWidth;
-    result.screenHeight = gif->SHeight;
-    result.frames = gif->ImageCount;
-    if (gif->ImageCount > 0) {
-        const SavedImage& frame = gif->SavedImages[0];
-        result.width = frame.ImageDesc.Width;
-        result.height = frame.ImageDesc.Height;
-        result.interlaced = frame.ImageDesc.Interlace;
-        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-        if (map)
-            for (int i = 0; i < map->ColorCount; ++i) {
-                result.palette.push_back(map->Colors[i].Red);
-                result.palette.push_back(map->Colors[i].Green);
-                result.palette.push_back(map->Colors[i].Blue);
-            }
-        const std::size_t n = static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
-        result.indices.assign(frame.RasterBits, frame.RasterBits + n);
-    }
-    DGifCloseFile(gif, &error);
-    return result;
-}
-
-bool DecodeWithImageMagick(const Bytes& file, Bytes& rgb, std::string& error)
-{
-    char dir[] = "/tmp/lv-gif-im-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) {
-        error = "mkdtemp failed";
-        return false;
-    }
-    const std::string gifPath = std::string(dir) + "/in.gif";
-    const std::string rgbPath = std::string(dir) + "/out.rgb";
-    {
-        std::ofstream out(gifPath, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    }
-    // Argument vector, no shell: the paths go to convert as they are.
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string target = "rgb:" + rgbPath;
-        ::execlp("convert", "convert", gifPath.c_str(), "-depth", "8", target.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (ok) {
-        std::ifstream in(rgbPath, std::ios::binary);
-        rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else {
-        error = "convert failed with status " + std::to_string(status);
-    }
-    std::filesystem::remove_all(dir);
-    return ok;
-}
 
 RasterData ParseRaster(const Bytes& data, std::size_t offset)
 {
@@ -150,15 +54,6 @@ RasterData ParseRaster(const Bytes& data, std::size_t offset)
             ++width;
     }
     return r;
-}
-
-std::size_t LimitedStream::write(const void* data, std::size_t count)
-{
-    const std::size_t room = data_.size() < limit_ ? limit_ - data_.size() : 0;
-    const std::size_t n = std::min(room, count);
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    data_.insert(data_.end(), p, p + n);
-    return n;
 }
 
 std::uint64_t Fnv1a(const Bytes& bytes)

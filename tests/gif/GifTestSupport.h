@@ -1,9 +1,8 @@
 #pragma once
-// Helpers shared by the GIF encoder tests: independent decoders (giflib,
-// ImageMagick and a code-level reader of the raster data), a stream that
-// refuses bytes after a limit, and a byte hash for golden outputs.
+// Helpers of the GIF encoder tests: test frames and colours, a code-level
+// reader of the raster data, and a byte hash for golden outputs. The
+// independent decoders and the stream that fills up are in tests/support.
 #include "gif/GIFImage.h"
-#include "platform/Stream.h"
 
 #include <cstdint>
 #include <string>
@@ -12,25 +11,6 @@
 namespace lv::gif::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A frame decoded by giflib: size, colour table (r, g, b triplets) and indices.
-struct DecodedGif {
-    int screenWidth = 0;
-    int screenHeight = 0;
-    int frames = 0;
-    int width = 0;
-    int height = 0;
-    bool interlaced = false;
-    Bytes palette;
-    Bytes indices;
-};
-
-// Decodes the first frame with giflib; fails the test on any giflib error.
-DecodedGif DecodeWithGiflib(const Bytes& file);
-
-// Writes the file to a temporary path and has ImageMagick turn it into raw
-// RGB bytes, 3 per pixel. Returns false (with a message) when convert fails.
-bool DecodeWithImageMagick(const Bytes& file, Bytes& rgb, std::string& error);
 
 // One code of a raster code stream, with the width it was read at.
 struct Code {
@@ -48,20 +28,6 @@ struct RasterData {
     std::size_t endOffset = 0; // offset just past the block terminator
 };
 RasterData ParseRaster(const Bytes& data, std::size_t offset);
-
-// Accepts `limit` bytes in all, then refuses (short writes).
-class LimitedStream final : public lv::Stream {
-public:
-    explicit LimitedStream(std::size_t limit) : limit_(limit) {}
-    std::size_t write(const void* data, std::size_t count) override;
-    std::size_t read(void*, std::size_t) override { return 0; }
-    std::int64_t seek(std::int64_t, lv::SeekOrigin) override { return 0; }
-    const Bytes& data() const { return data_; }
-
-private:
-    std::size_t limit_;
-    Bytes data_;
-};
 
 std::uint64_t Fnv1a(const Bytes& bytes);
 

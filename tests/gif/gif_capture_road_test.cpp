@@ -2,6 +2,7 @@
 // choice, AssignBitmap and the file, decoded by giflib and compared with what
 // the reduction itself gives.
 #include "GifTestSupport.h"
+#include "support/Decoders.h"
 
 #include "gif/ColorReduction.h"
 #include "gif/GIFException.h"
@@ -12,6 +13,9 @@
 
 namespace lv::gif::test {
 namespace {
+
+using lv::test::DecodedGif;
+using lv::test::decodeWithGiflib;
 
 // 13 × 7 at 32 bits, as the screen gives it: red beside blue, a gradient, a
 // grey ramp and a white corner, so flips, padding and channel swaps show.
@@ -58,7 +62,7 @@ TEST(CaptureRoad, EveryReductionDecodesToWhatTheReductionGives)
         TGIFImage image;
         image.ColorReduction = reduction;
         image.AssignBitmap(capture);
-        const DecodedGif decoded = DecodeWithGiflib(Save(image));
+        const DecodedGif decoded = decodeWithGiflib(Save(image));
         ASSERT_EQ(decoded.width, 13);
         ASSERT_EQ(decoded.height, 7);
         ASSERT_EQ(decoded.indices.size(), 91u);

@@ -2,11 +2,15 @@
 // ImageMagick): the same size, palette and pixel indices, for odd sizes and
 // every table depth.
 #include "GifTestSupport.h"
+#include "support/Decoders.h"
 
 #include <gtest/gtest.h>
 
 namespace lv::gif::test {
 namespace {
+
+using lv::test::DecodedGif;
+using lv::test::decodeWithGiflib;
 
 struct Shape {
     int width;
@@ -49,11 +53,11 @@ TEST_P(DecodeRoundTrip, GiflibAndImageMagickReadBackWhatWasWritten)
     const TGIFSubImage& frame = image.Images().Frame(0);
     const Bytes file = Save(image);
 
-    ExpectSameAsWritten(frame, DecodeWithGiflib(file));
+    ExpectSameAsWritten(frame, decodeWithGiflib(file));
 
-    Bytes rgb;
-    std::string error;
-    ASSERT_TRUE(DecodeWithImageMagick(file, rgb, error)) << error;
+    lv::test::Rgb decoded;
+    ASSERT_NO_THROW(decoded = lv::test::decodeWithImageMagick(file, ".gif"));
+    const Bytes& rgb = decoded.pixels;
     ASSERT_EQ(rgb.size(), frame.PixelIndices().size() * 3);
     for (std::size_t i = 0; i < frame.PixelIndices().size(); ++i) {
         // Every test colour is distinct, so the colour names the index.
@@ -75,7 +79,7 @@ TEST(DecodeRoundTrip, EveryColourCountFrom2To256)
         SCOPED_TRACE(colors);
         TGIFImage image;
         image.AddFrame(MakeFrame(image, 67, 41, colors, static_cast<std::uint32_t>(colors)));
-        ExpectSameAsWritten(image.Images().Frame(0), DecodeWithGiflib(Save(image)));
+        ExpectSameAsWritten(image.Images().Frame(0), decodeWithGiflib(Save(image)));
         if (HasFatalFailure())
             return;
     }
@@ -89,7 +93,7 @@ TEST(DecodeRoundTrip, InterlacedFrame)
         auto frame = MakeFrame(image, 19, height, 6, static_cast<std::uint32_t>(height));
         frame->SetInterlaced(true);
         image.AddFrame(std::move(frame));
-        const DecodedGif decoded = DecodeWithGiflib(Save(image));
+        const DecodedGif decoded = decodeWithGiflib(Save(image));
         EXPECT_TRUE(decoded.interlaced);
         ExpectSameAsWritten(image.Images().Frame(0), decoded);
     }
@@ -103,7 +107,7 @@ TEST(DecodeRoundTrip, UniformFramesFillTheTableWithLongStrings)
         auto frame = MakeFrame(image, 1000, 700, colors);
         std::fill(frame->PixelIndices().begin(), frame->PixelIndices().end(), static_cast<std::uint8_t>(colors - 1));
         image.AddFrame(std::move(frame));
-        ExpectSameAsWritten(image.Images().Frame(0), DecodeWithGiflib(Save(image)));
+        ExpectSameAsWritten(image.Images().Frame(0), decodeWithGiflib(Save(image)));
     }
 }
 

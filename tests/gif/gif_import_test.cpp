@@ -1,6 +1,7 @@
 // Bitmap import: the four routes (1, 4, 8 and 24 bits per pixel), progress,
 // and what a failed import leaves behind.
 #include "GifTestSupport.h"
+#include "support/Decoders.h"
 
 #include "gif/GIFException.h"
 #include "platform/Bitmap.h"
@@ -11,6 +12,9 @@
 
 namespace lv::gif::test {
 namespace {
+
+using lv::test::DecodedGif;
+using lv::test::decodeWithGiflib;
 
 struct Event {
     TProgressStage stage;
@@ -178,7 +182,7 @@ TEST_F(ImportTest, TrueColourCacheAgreesWithAPlainTableSearch)
         ASSERT_EQ(Frame().PixelIndices()[i], expected[i]) << i;
 
     // And the file says the same to giflib.
-    const DecodedGif decoded = DecodeWithGiflib(Save(image));
+    const DecodedGif decoded = decodeWithGiflib(Save(image));
     ASSERT_EQ(decoded.indices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(decoded.indices[i], expected[i]) << i;

@@ -1,11 +1,15 @@
 // The run-length raster variant: any decoder must read back exactly the
 // indices, and long runs must take far fewer codes than pixels.
 #include "GifTestSupport.h"
+#include "support/Decoders.h"
 
 #include <gtest/gtest.h>
 
 namespace lv::gif::test {
 namespace {
+
+using lv::test::DecodedGif;
+using lv::test::decodeWithGiflib;
 
 Bytes SaveRLE(TGIFImage& image)
 {
@@ -15,7 +19,7 @@ Bytes SaveRLE(TGIFImage& image)
 
 void ExpectDecodesBack(TGIFImage& image)
 {
-    const DecodedGif decoded = DecodeWithGiflib(SaveRLE(image));
+    const DecodedGif decoded = decodeWithGiflib(SaveRLE(image));
     const TGIFSubImage& frame = image.Images().Frame(0);
     ASSERT_EQ(decoded.indices.size(), frame.PixelIndices().size());
     for (std::size_t i = 0; i < decoded.indices.size(); ++i)
@@ -52,9 +56,9 @@ TEST(RLEEncoder, LongRunsOfEveryLengthDecodeBack)
         ExpectDecodesBack(image);
 
         // A second, unrelated decoder agrees.
-        Bytes rgb;
-        std::string error;
-        ASSERT_TRUE(DecodeWithImageMagick(SaveRLE(image), rgb, error)) << error;
+        lv::test::Rgb decoded;
+        ASSERT_NO_THROW(decoded = lv::test::decodeWithImageMagick(SaveRLE(image), ".gif"));
+        const Bytes& rgb = decoded.pixels;
         const auto& indices = image.Images().Frame(0).PixelIndices();
         ASSERT_EQ(rgb.size(), indices.size() * 3);
         for (std::size_t k = 0; k < indices.size(); ++k)

@@ -5,14 +5,20 @@
 #include "gif/GIFException.h"
 #include "platform/Bitmap.h"
 #include "platform/Errors.h"
+#include "support/Decoders.h"
+#include "support/Files.h"
+#include "support/FillingStream.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace lv::gif::test {
 namespace {
+
+using lv::test::DecodedGif;
+using lv::test::decodeWithGiflib;
 
 struct ProgressEvent {
     const void* sender;
@@ -145,7 +151,7 @@ TEST_F(GIFWriterTest, ExtensionMakesTheFile89a)
     const Bytes file = Save(image);
     EXPECT_EQ(HexBytes(file, 0, 6), "47 49 46 38 39 61");
     EXPECT_EQ(HexBytes(file, 13, 7), "21 FE 02 68 69 00 2C");
-    const DecodedGif decoded = DecodeWithGiflib(file);
+    const DecodedGif decoded = decodeWithGiflib(file);
     EXPECT_EQ(decoded.frames, 1);
 }
 
@@ -173,7 +179,7 @@ TEST_F(GIFWriterTest, StreamFailingAnywhereRaisesStreamWriteError)
     for (std::size_t limit = 0; limit < full.size(); ++limit) {
         SCOPED_TRACE(limit);
         events.clear();
-        LimitedStream sink(limit);
+        lv::test::FillingStream sink(limit);
         try {
             image.SaveToStream(sink);
             FAIL() << "a short write was reported as success";
@@ -199,34 +205,18 @@ TEST_F(GIFWriterTest, GoldenBytesOfAFixedImage)
 
 class GIFFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path()
-            / ("lv-gif-writer-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    static Bytes ReadFile(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::filesystem::path dir;
+    lv::test::ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.dir();
 };
 
 TEST_F(GIFFileTest, WriteToFileReplacesAnExistingFile)
 {
     const auto path = dir / "captura.gif";
-    {
-        std::ofstream old(path, std::ios::binary);
-        old << std::string(10000, 'x');
-    }
+    lv::test::writeFile(path.string(), Bytes(10000, 'x'));
     TGIFImage image;
     image.AddFrame(MakeFrame(image, 13, 7, 5));
     image.WriteToFile(path.string());
-    EXPECT_EQ(ReadFile(path), Save(image));
+    EXPECT_EQ(lv::test::readFile(path.string()), Save(image));
 }
 
 TEST_F(GIFFileTest, WriteToFileIntoAMissingFolderFailsClearly)

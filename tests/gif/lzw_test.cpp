@@ -6,6 +6,7 @@
 #include "gif/GIFException.h"
 #include "gif/GIFHashTable.h"
 #include "gif/GIFStream.h"
+#include "support/FillingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -327,7 +328,7 @@ TEST(GIFWriter, RefusesReadingAndSeeking)
 
 TEST(GIFWriter, ShortWriteOfABlockRaisesStreamWriteError)
 {
-    LimitedStream target(100);
+    lv::test::FillingStream target(100);
     TGIFWriter writer(target);
     const Bytes payload(300, 1);
     try {

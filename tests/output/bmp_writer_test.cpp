@@ -1,7 +1,12 @@
 #include "output/BmpWriter.h"
 
-#include "TestSupport.h"
 #include "platform/Errors.h"
+#include "support/Decoders.h"
+#include "support/Files.h"
+#include "support/FillingStream.h"
+#include "support/LittleEndian.h"
+#include "support/TempDir.h"
+#include "support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +14,7 @@
 #include <filesystem>
 
 using namespace lv;
-using namespace lvtest;
+using namespace lv::test;
 
 namespace {
 
@@ -240,10 +245,10 @@ TEST(BmpWriter, EachBlockIsOneWrite)
 {
     FillingStream out(1u << 20);
     WriteBmpStream(paletteCapture(PixelFormat::Bits8, 5, 2), out);
-    EXPECT_EQ(out.writes, (std::vector<std::size_t>{14, 40, 1024, 16}));
+    EXPECT_EQ(out.writes(), (std::vector<std::size_t>{14, 40, 1024, 16}));
     FillingStream trueColour(1u << 20);
     WriteBmpStream(testCapture(3, 2, PixelFormat::Bits24), trueColour);
-    EXPECT_EQ(trueColour.writes, (std::vector<std::size_t>{14, 40, 24}));
+    EXPECT_EQ(trueColour.writes(), (std::vector<std::size_t>{14, 40, 24}));
 }
 
 TEST(BmpWriter, DiskFullStopsWithStreamWriteErrorKeepingWhatWasWritten)
@@ -260,7 +265,7 @@ TEST(BmpWriter, DiskFullStopsWithStreamWriteErrorKeepingWhatWasWritten)
         } catch (const StreamError& e) {
             EXPECT_STREQ(e.what(), "Stream write error");
         }
-        EXPECT_EQ(out.data, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(room)));
+        EXPECT_EQ(out.data(), std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(room)));
     }
 }
 

@@ -1,7 +1,11 @@
 #include "output/JpegWriter.h"
 
-#include "TestSupport.h"
 #include "platform/Errors.h"
+#include "support/Decoders.h"
+#include "support/Files.h"
+#include "support/FillingStream.h"
+#include "support/TempDir.h"
+#include "support/TestPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +19,7 @@
 #include <jpeglib.h>
 
 using namespace lv;
-using namespace lvtest;
+using namespace lv::test;
 
 namespace {
 
@@ -260,12 +264,12 @@ TEST(JpegWriter, CompressedDataArrivesIn4096ByteSteps)
         capture.bits()[i] = static_cast<std::uint8_t>(noise());
     FillingStream out(std::size_t{1} << 24);
     CompressJpeg(capture, 95, out);
-    ASSERT_GE(out.writes.size(), 3u);
-    for (std::size_t i = 0; i + 1 < out.writes.size(); ++i)
-        EXPECT_EQ(out.writes[i], 4096u) << "write " << i;
-    EXPECT_GT(out.writes.back(), 0u);
-    EXPECT_LE(out.writes.back(), 4096u);
-    EXPECT_TRUE(parseJpeg(out.data).endsWithEoi);
+    ASSERT_GE(out.writes().size(), 3u);
+    for (std::size_t i = 0; i + 1 < out.writes().size(); ++i)
+        EXPECT_EQ(out.writes()[i], 4096u) << "write " << i;
+    EXPECT_GT(out.writes().back(), 0u);
+    EXPECT_LE(out.writes().back(), 4096u);
+    EXPECT_TRUE(parseJpeg(out.data()).endsWithEoi);
 }
 
 TEST(JpegWriter, ShortAppendIsJpegError37)

@@ -1,6 +1,8 @@
 #include "platform/BufferedOutput.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "support/FillingStream.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 using namespace lv;
-
-namespace {
-// A stream that takes at most `room` bytes, like a disk that fills up.
-class FullDisk : public Stream {
-public:
-    explicit FullDisk(std::size_t room) : room_(room) {}
-    std::size_t write(const void*, std::size_t count) override
-    {
-        const std::size_t n = count < room_ ? count : room_;
-        room_ -= n;
-        return n;
-    }
-    std::size_t read(void*, std::size_t) override { return 0; }
-    std::int64_t seek(std::int64_t, SeekOrigin) override { return 0; }
-
-private:
-    std::size_t room_;
-};
-} // namespace
+using lv::test::FillingStream;
 
 TEST(Stream, ShortWriteRaisesStreamWriteError)
 {
-    FullDisk disk(3);
+    FillingStream disk(3);
     EXPECT_NO_THROW(disk.writeBuffer("ab", 2));
     try {
         disk.writeBuffer("cd", 2);
@@ -48,7 +30,8 @@ TEST(Stream, ShortWriteRaisesStreamWriteError)
 
 TEST(Stream, FileStreamTruncatesAndReadsBack)
 {
-    const auto path = (std::filesystem::temp_directory_path() / "lv_stream_test.bin").string();
+    const lv::test::ScratchDir dir;
+    const auto path = dir.path("stream.bin");
     {
         FileStream f(path);
         f.writeBuffer("hello world", 11);
@@ -62,7 +45,6 @@ TEST(Stream, FileStreamTruncatesAndReadsBack)
         f.readBuffer(buf, 2);
         EXPECT_STREQ(buf, "hi");
     }
-    std::filesystem::remove(path);
     EXPECT_THROW(FileStream("/nonexistent-dir/x.bin"), StreamError);
 }
 
@@ -72,8 +54,8 @@ TEST(Stream, FileStreamTruncatesAndReadsBack)
 TEST(Stream, NewOnlyFileStreamNeverTakesAnExistingPath)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("lv_new_only_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const lv::test::ScratchDir scratch;
+    const fs::path& dir = scratch.dir();
     fs::create_directories(dir / "folder");
     auto writeText = [](const fs::path& p, const char* text) {
         FileStream f(p.string());
@@ -102,7 +84,6 @@ TEST(Stream, NewOnlyFileStreamNeverTakesAnExistingPath)
         made.writeBuffer("ab", 2);
         EXPECT_EQ(made.size(), 2);
     }
-    fs::remove_all(dir);
 }
 
 TEST(Stream, MemoryStreamGrowsAndSeeks)
@@ -150,7 +131,7 @@ TEST(BufferedOutput, RefusedBytesRaiseStreamWriteError)
     };
     for (const Case c : {Case{0, 4}, Case{5, 4}, Case{9, 4}, Case{11, 64}}) {
         SCOPED_TRACE(testing::Message() << "room " << c.room << ", capacity " << c.capacity);
-        FullDisk disk(c.room);
+        FillingStream disk(c.room);
         BufferedOutput out(disk, c.capacity);
         std::string caught;
         try {

@@ -1,0 +1,42 @@
+#pragma once
+// Independent witnesses: pictures our writers made, decoded by someone else's
+// code (ImageMagick, libjpeg-turbo's djpeg, giflib) rather than by ours.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lv::test {
+
+// A decoded picture: width, height and RGB bytes.
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels; // red, green, blue, top row first
+    const std::uint8_t* at(int x, int y) const { return pixels.data() + 3 * (static_cast<std::size_t>(y) * width + x); }
+};
+
+// These raise std::runtime_error with the decoder's message when it refuses the file.
+Rgb decodeWithImageMagick(const std::string& path);
+// The same for a file held in memory; `suffix` (".gif") names its kind.
+Rgb decodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix);
+Rgb decodeWithDjpeg(const std::string& path);
+// Parses a binary PPM (P6, maxval 255) held in memory.
+Rgb parsePpm(const std::vector<std::uint8_t>& ppm);
+
+// The first frame of a GIF as giflib reads it: the screen, the frame's size,
+// its colour table (r, g, b triplets) and its pixel indices.
+struct DecodedGif {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int frames = 0;
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    std::vector<std::uint8_t> palette;
+    std::vector<std::uint8_t> indices;
+};
+// Fails the test (and returns what it got so far) on any giflib error.
+DecodedGif decodeWithGiflib(const std::vector<std::uint8_t>& file);
+
+} // namespace lv::test
