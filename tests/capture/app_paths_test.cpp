@@ -1,4 +1,6 @@
 #include "capture/AppPaths.h"
+#include "support/Environment.h"
+#include "support/qt/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,35 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 using namespace lv;
 
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QString& value) : name_(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            old_ = qgetenv(name);
-        qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            qputenv(name_, *old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
-};
+using lv::test::ScopedEnv;
 
 // A scratch world: a new account's home without a pictures folder, and room
 // for program folders laid out as an install or an unpacked copy would be.
@@ -43,8 +21,8 @@ class AppPathsTest : public ::testing::Test {
 protected:
     QTemporaryDir root;
     QString home = root.filePath(QStringLiteral("home"));
-    ScopedEnv homeEnv{"HOME", home};
-    ScopedEnv configEnv{"XDG_CONFIG_HOME", home + QStringLiteral("/.config")};
+    ScopedEnv homeEnv{"HOME", QFile::encodeName(home).toStdString()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")).toStdString()};
 
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(home)); }
 
@@ -58,8 +36,7 @@ protected:
     void makeFile(const QString& relative) const
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        QFile file(path(relative));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        lv::test::touch(path(relative));
     }
     // Everything under the scratch root, to see what a call left behind.
     QStringList tree() const

@@ -1,4 +1,5 @@
 #include "capture/PrivateProfile.h"
+#include "support/qt/Files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,17 +17,8 @@ class ProfileFile : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("Lentevisor.ini")); }
-    void put(const QByteArray& bytes)
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray contents() const
-    {
-        QFile f(path());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    void put(const QByteArray& bytes) { lv::test::writeFile(path(), bytes); }
+    QByteArray contents() const { return lv::test::readFile(path()); }
 };
 
 } // namespace

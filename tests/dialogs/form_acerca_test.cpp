@@ -1,10 +1,13 @@
 #include "dialogs/FormAcerca.h"
 
-#include "GuiTestSupport.h"
+#include "UrlRecorder.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/MailContact.h"
 #include "dialogs/ScreenPattern.h"
 #include "platform/Version.h"
+#include "support/qt/Wait.h"
+#include "support/widgets/Backdrop.h"
+#include "support/widgets/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,7 @@
 #include <cstdint>
 
 using namespace lv;
-using lvtest::MessageBoxAnswerer;
+using lv::test::MessageBoxAnswerer;
 
 namespace {
 
@@ -157,7 +160,7 @@ TEST(MailContact, FromTheMaintainerText)
 
 TEST(AboutBox, ContactLinkOpensAMailToTheMaintainersAddress)
 {
-    lvtest::UrlRecorder desktop;
+    lv::test::UrlRecorder desktop;
     TFormAcerca d(kMaintainer, nullptr);
     d.show();
     QTest::mouseClick(d.Label3, Qt::LeftButton);
@@ -171,7 +174,7 @@ TEST(AboutBox, ContactWithoutAnAddressIsPlainText)
 {
     for (const QString& maintainer : {QStringLiteral("Los desarrolladores de Lentevisor"), QString()}) {
         SCOPED_TRACE(maintainer.toStdString());
-        lvtest::UrlRecorder desktop;
+        lv::test::UrlRecorder desktop;
         TFormAcerca d(maintainer, nullptr);
         d.show();
         EXPECT_EQ(d.Label3->text(), maintainer);
@@ -189,7 +192,7 @@ TEST(AboutBox, ContactWithoutAnAddressIsPlainText)
 // as the default one is, has none.
 TEST(AboutBox, ContactIsTheBuildsMaintainer)
 {
-    lvtest::UrlRecorder desktop;
+    lv::test::UrlRecorder desktop;
     TFormAcerca d;
     d.show();
     const TMailContact contact = MailContactFrom(BuildMaintainer());
@@ -212,11 +215,7 @@ TEST(AboutBox, HiddenEffectPaintsThePatternOverTheScreenThenWipesIt)
         GTEST_SKIP() << "the pattern's colours are exact on a true-colour screen only";
 
     const QColor beneathColour(10, 200, 30);
-    QWidget beneath(nullptr, Qt::Window | Qt::FramelessWindowHint);
-    beneath.setAutoFillBackground(true);
-    QPalette palette = beneath.palette();
-    palette.setColor(QPalette::Window, beneathColour);
-    beneath.setPalette(palette);
+    lv::test::Backdrop beneath(beneathColour, lv::test::Backdrop::Manager::Managed);
     beneath.setGeometry(600, 500, 200, 100);
     beneath.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
@@ -226,7 +225,7 @@ TEST(AboutBox, HiddenEffectPaintsThePatternOverTheScreenThenWipesIt)
     d.move(100, 100);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    lvtest::Settle(100);
+    lv::test::settle(100);
 
     QImage during;
     QTimer::singleShot(500, [&] { during = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); });
@@ -247,7 +246,7 @@ TEST(AboutBox, HiddenEffectPaintsThePatternOverTheScreenThenWipesIt)
     EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(answerer.seen[0].owner, &d);
 
-    lvtest::Settle(300);
+    lv::test::settle(300);
     const QImage after = screen->grabWindow(0).toImage();
     EXPECT_EQ(QColor(after.pixel(700, 550)), beneathColour);
     EXPECT_EQ(QColor(after.pixel(799, 599)), beneathColour);

@@ -1,9 +1,12 @@
 #include "dialogs/FrmCapGuar.h"
 
-#include "GuiTestSupport.h"
 #include "MailStandIn.h"
+#include "UrlRecorder.h"
 #include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
+#include "support/qt/Files.h"
+#include "support/qt/Wait.h"
+#include "support/widgets/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +26,11 @@
 #include <memory>
 
 using namespace lv;
-using lvtest::MessageBoxAnswerer;
-using lvtest::UrlRecorder;
+using lv::test::MessageBoxAnswerer;
+using lv::test::touch;
+using lv::test::UrlRecorder;
 
 namespace {
-
-QString touch(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("capture");
-    return path;
-}
 
 // The dialog as the main window wires it: owned by the main window, with its
 // menu items "Mostrar opciones despues de capturar" (checked at start) and
@@ -62,13 +58,13 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        lvtest::Settle(0);
+        lv::test::settle(0);
     }
 
     // Shows the dialog modally, runs `inside` once it is up, and returns when it closes.
     void runModal(std::function<void()> inside)
     {
-        lvtest::WhenModal(dialog.get(), std::move(inside));
+        lv::test::whenModal(dialog.get(), std::move(inside));
         dialog->exec();
     }
 
@@ -307,12 +303,12 @@ TEST_F(PostCaptureDialog, LastCaptureShowsTheDialogOnlyForAnExistingFile)
         dialog->LabelPath->setText(c.path());
         MessageBoxAnswerer answerer;
         bool sawDialog = false;
-        lvtest::WhenModal(dialog.get(), [&] {
+        lv::test::whenModal(dialog.get(), [&] {
             sawDialog = true;
             dialog->BitBtn1->click();
         });
         ultima.trigger();
-        lvtest::Settle(30);
+        lv::test::settle(30);
         EXPECT_EQ(sawDialog, c.shown);
         EXPECT_EQ(answerer.seen.size(), c.shown ? 0u : 1u);
         if (!c.shown) {
@@ -326,7 +322,7 @@ TEST_F(PostCaptureDialog, LastCaptureShowsTheDialogOnlyForAnExistingFile)
 // whether a mail program exists is decided once per run.
 TEST_F(PostCaptureDialog, SendByMailHandsTheFileToTheMailProgramAndCloses)
 {
-    lvtest::MailStandIn mail;
+    lv::test::MailStandIn mail;
     mail.activate();
     const QString name = QStringLiteral("-x \"d\" 'q'\n2.jpg");
     const QString awkward = touch(dir.filePath(name));

@@ -1,9 +1,10 @@
 #include "dialogs/FrmOpciones.h"
 
-#include "GuiTestSupport.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "support/qt/Wait.h"
+#include "support/widgets/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@
 #include <memory>
 
 using namespace lv;
-using lvtest::MessageBoxAnswerer;
+using lv::test::MessageBoxAnswerer;
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     {
         dialog.reset();
         QFile::remove(SettingsFilePath());
-        lvtest::Settle(0);
+        lv::test::settle(0);
     }
 
     TFrmOpciones& make()
@@ -172,7 +173,7 @@ TEST_F(OptionsDialog, PresetMenuReplacesThePattern)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), d.EditNombres->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(d.EditNombres, &event);
-    lvtest::Settle(30);
+    lv::test::settle(30);
     const bool opened = d.PopupMenu1->isVisible();
     d.PopupMenu1->close();
     EXPECT_TRUE(opened);
@@ -332,7 +333,7 @@ TEST_F(OptionsDialog, BrowseButtonDrivesTheFolderBrowser)
 TEST_F(OptionsDialog, TypingIntoTheFolderFieldChangesNothing)
 {
     TFrmOpciones& d = make();
-    lvtest::WhenModal(&d, [&] {
+    lv::test::whenModal(&d, [&] {
         d.carpetaCapturas->clear();
         QTest::keyClicks(d.carpetaCapturas, dir.path());
         QTest::keyClick(d.carpetaCapturas, Qt::Key_Return);   // Enter closes like "Aceptar"

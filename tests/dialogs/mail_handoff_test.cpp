@@ -1,6 +1,7 @@
 #include "dialogs/MailHandoff.h"
 
 #include "MailStandIn.h"
+#include "support/qt/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,10 @@
 #include <QTemporaryDir>
 
 using namespace lv;
-using lvtest::MailStandIn;
+using lv::test::MailStandIn;
+using lv::test::touch;
 
 namespace {
-
-QString touch(const QString& path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("x");
-    return path;
-}
 
 QList<QByteArray> expectedArgs(const QString& subject, const QString& absolutePath)
 {

@@ -2,8 +2,6 @@
 // opens them: nothing in them is left in English (Qt's own buttons, the
 // folder browser), whatever the locale, and each one comes up centred on the
 // window that owns it, or on the screen while that window is hidden.
-#include "GuiTestSupport.h"
-
 #include "app/AppWindows.h"
 #include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
@@ -11,6 +9,8 @@
 #include "dialogs/FormAcerca.h"
 #include "dialogs/FrmCapGuar.h"
 #include "dialogs/FrmOpciones.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
 
 #include <QAbstractButton>
 #include <QAction>

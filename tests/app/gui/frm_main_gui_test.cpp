@@ -1,13 +1,17 @@
 // The viewfinder window itself, on a real X server: its frame and hole, the
 // shape cut out of it, the mode buttons, keyboard sizing and moving, the
 // menu, the size presets and the size dialog.
-#include "GuiTestSupport.h"
-
 #include "app/AppWindows.h"
 #include "app/MoveStrip.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
+#include "support/widgets/Backdrop.h"
+#include "support/widgets/MessageBoxes.h"
+#include "support/widgets/Screen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -16,9 +20,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -34,23 +36,12 @@ namespace lv {
 namespace {
 
 using test::Backdrop;
+using test::MessageBoxAnswerer;
+using test::screenPixel;
 using test::settle;
 using test::waitUntil;
 using test::xdotool;
-
-QColor screenPixel(const QPoint& at)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
-QString x11Property(WId window, const char* property)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(property)});
-    if (!p.waitForFinished(5000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using test::xprop;
 
 class FrmMainTest : public test::MainWindowTest {
 protected:
@@ -63,7 +54,7 @@ TEST_F(FrmMainTest, DesignSizeGivesTheHoleAndCaption)
     EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 350, 250));
     const QString caption = QStringLiteral("Lentevisor - por Quirovan (350px por 250px)");
     EXPECT_EQ(w->windowTitle(), caption);
-    EXPECT_TRUE(waitUntil([&] { return x11Property(w->winId(), "WM_NAME").contains(caption); }));
+    EXPECT_TRUE(waitUntil([&] { return xprop(w->winId(), "WM_NAME").contains(caption); }));
     // The toolbar sits right above the hole.
     EXPECT_EQ(w->Panel1->geometry(), QRect(4, 22, 350, 37));
 }
@@ -408,19 +399,11 @@ TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
 {
     w->btn_ventana->click();
     const QString caption = w->windowTitle();
-    QList<QPair<QString, QString>> seen;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen.append({box->windowTitle(), box->text()});
-            box->accept();
-        }
-    });
-    closer.start(50);
+    MessageBoxAnswerer answerer;
     w->btn_capturar->click();
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].first, QStringLiteral("Error"));
-    EXPECT_TRUE(seen[0].second.startsWith(QStringLiteral("Para usar el modo de captura de ventana activa")));
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(answerer.seen[0].text.startsWith(QStringLiteral("Para usar el modo de captura de ventana activa")));
     EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
     EXPECT_EQ(w->windowTitle(), caption);

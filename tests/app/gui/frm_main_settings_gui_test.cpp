@@ -1,28 +1,26 @@
 // The window with a given settings file: what the first activation applies,
 // what closing writes, the quick help of a first run, and dragging the window
 // by its caption bar and border where no window manager does it.
-#include "GuiTestSupport.h"
-
 #include "app/AppWindows.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 #include "dialogs/FrmCapGuar.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
+#include "support/widgets/MessageBoxes.h"
+#include "support/x11/OtherClient.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <X11/keysym.h>
 
 #include <map>
@@ -31,6 +29,7 @@
 namespace lv {
 namespace {
 
+using test::MessageBoxAnswerer;
 using test::settle;
 using test::waitUntil;
 using test::xdotool;
@@ -157,32 +156,6 @@ TEST_F(FrmMainSettingsTest, ExitWithoutCloseWritesTheFileOnce)
     }
 }
 
-// Another program holding a key on the root window, as a desktop does.
-class KeyHolder {
-public:
-    KeyHolder(xcb_keysym_t keysym, std::uint16_t modifiers) : conn_(xcb_connect(nullptr, nullptr))
-    {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn_);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        xcb_generic_error_t* error = xcb_request_check(conn_, xcb_grab_key_checked(conn_, 0, root_, modifiers,
-            codes != nullptr ? codes[0] : 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        held_ = codes != nullptr && error == nullptr;
-        std::free(error);
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-    }
-    ~KeyHolder() { xcb_disconnect(conn_); }
-    KeyHolder(const KeyHolder&) = delete;
-    KeyHolder& operator=(const KeyHolder&) = delete;
-    bool held() const { return held_; }
-
-private:
-    xcb_connection_t* conn_;
-    xcb_window_t root_ = 0;
-    bool held_ = false;
-};
-
 // The settings file may name another key for desktops that use Ctrl+F12; the
 // warning and the menu name the key actually asked for.
 TEST_F(FrmMainSettingsTest, TheWarningNamesTheKeyOfTheSettingsFile)
@@ -204,17 +177,12 @@ TEST_F(FrmMainSettingsTest, TheWarningNamesTheKeyOfTheSettingsFile)
         writeSettings({{"FirstRun", "0"}});
         if (c.setting)
             writeSettings({{"HotKey", QString::fromUtf8(c.setting)}});
-        KeyHolder desktop(c.heldKey, c.heldModifiers);
-        ASSERT_TRUE(desktop.held());
+        // Another program holding the key on the root window, as a desktop does.
+        test::OtherClient desktop;
+        ASSERT_TRUE(desktop.grabKey(c.heldKey, c.heldModifiers));
         QStringList warnings;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                warnings << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->accept();
-            }
-        });
-        closer.start(50);
+        MessageBoxAnswerer closer;
+        closer.onBox = [&](const test::SeenBox& box) { warnings << box.title + QLatin1Char('|') + box.text; };
         start();
         const QString name = QString::fromUtf8(c.name);
         EXPECT_EQ(warnings, QStringList{QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key ") + name
@@ -228,16 +196,12 @@ TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)
 {
     // No file at all: a first run.
     QStringList seen;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            seen << box->windowTitle();
-            EXPECT_TRUE(box->text().startsWith(QStringLiteral("-Posicionar el recuadro transparente")));
-            EXPECT_EQ(box->icon(), QMessageBox::Information);
-            box->accept();
-        }
-    });
-    closer.start(50);
+    MessageBoxAnswerer answerer;
+    answerer.onBox = [&](const test::SeenBox& box) {
+        seen << box.title;
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("-Posicionar el recuadro transparente")));
+        EXPECT_EQ(box.icon, QMessageBox::Information);
+    };
     start();
     EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
     settle(300);

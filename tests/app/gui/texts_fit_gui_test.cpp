@@ -1,14 +1,14 @@
 // Texts the window and its size dialog must show whole: the caption's size
 // note at small viewfinder sizes, and the size dialog's labels.
-#include "GuiTestSupport.h"
-
 #include "app/AppWindows.h"
 #include "app/WindowFrame.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
 
 #include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,7 @@ namespace {
 
 using test::settle;
 using test::waitUntil;
-
-QString x11Name(WId window)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NAME")});
-    if (!p.waitForFinished(5000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using test::xprop;
 
 TEST(ElideCaption, KeepsTheSizeNoteAndShortensTheTextBeforeIt)
 {
@@ -101,7 +93,8 @@ TEST_F(TextsFitTest, CaptionKeepsTheHoleSizeAtSmallSizes)
         EXPECT_LE(QFontMetrics(frame.captionFont()).horizontalAdvance(drawn), frame.captionTextRect().width());
         // The window's own title, which the window system shows, stays whole.
         EXPECT_EQ(w->windowTitle(), full);
-        EXPECT_TRUE(waitUntil([&] { return x11Name(w->winId()).contains(full); })) << x11Name(w->winId()).toStdString();
+        EXPECT_TRUE(waitUntil([&] { return xprop(w->winId(), "WM_NAME").contains(full); }))
+            << xprop(w->winId(), "WM_NAME").toStdString();
     }
 }
 

@@ -2,7 +2,8 @@
 // drag is the frame's own: which part of the frame the mouse is over (resize
 // cursor, what a drag from there moves or sizes), and the close box's hover,
 // press and click.
-#include "GuiTestSupport.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
 
 #include <QMouseEvent>
 

@@ -2,23 +2,25 @@
 // openbox. The followed window is a real xlogo moved and resized with
 // xdotool; positions are read back from the server with xwininfo. Message
 // boxes are closed by a timer that writes down what they said.
-#include "GuiTestSupport.h"
-#include "OtherClient.h"
-
 #include "app/AppWindows.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
+#include "support/qt/Xlogo.h"
+#include "support/widgets/Backdrop.h"
+#include "support/widgets/MessageBoxes.h"
+#include "support/widgets/Screen.h"
+#include "support/x11/OtherClient.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPainter>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -35,9 +37,15 @@
 namespace lv {
 namespace {
 
+using test::Backdrop;
+using test::clientRect;
+using test::MessageBoxAnswerer;
+using test::screenPixel;
+using test::SeenBox;
 using test::settle;
 using test::waitUntil;
 using test::xdotool;
+using test::xprop;
 
 const QString kPickText = QStringLiteral(
     "Después de aceptar este mensaje cliquea sobre la ventana con la que quieras mantener una posición relativa y "
@@ -48,41 +56,9 @@ const QString kFollowingText = QStringLiteral(
 
 // ---- talking to the X server from outside ----
 
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// A window's client area as the server has it: position on the root and size.
-std::optional<QRect> clientRect(unsigned long window)
-{
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    auto field = [&info](const char* name) -> std::optional<int> {
-        const QRegularExpression re(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
-        const QRegularExpressionMatch m = re.match(info);
-        if (!m.hasMatch())
-            return std::nullopt;
-        return m.captured(1).toInt();
-    };
-    const auto x = field("Absolute upper-left X"), y = field("Absolute upper-left Y");
-    const auto w = field("Width"), h = field("Height");
-    if (!x || !y || !w || !h)
-        return std::nullopt;
-    return QRect(*x, *y, *w, *h);
-}
-
 bool isStayOnTop(unsigned long window)
 {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
-        .contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+    return xprop(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE"));
 }
 
 // The X window a widget has now. QWidget::winId() keeps answering the old id
@@ -92,90 +68,22 @@ unsigned long nativeId(const QWidget* widget)
     return widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId();
 }
 
-QColor screenPixel(const QPoint& at)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
 // ---- fixtures ----
 
-// The program to follow: an xlogo window with a frame from openbox.
-class XLogo {
+// The program to follow: an xlogo window with a frame from openbox. Each
+// has a title of its own, so that a window still going away is never taken
+// for the next one.
+class FramedLogo : public test::Xlogo {
 public:
-    XLogo()
+    FramedLogo()
+        : test::Xlogo(QStringLiteral("Ventana a seguir %1").arg(++made_),
+            {QStringLiteral("-geometry"), QStringLiteral("200x150+700+450")})
     {
-        process_.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x150+700+450")});
-        process_.waitForStarted(5000);
-        waitUntil(
-            [this] {
-                const QString ids = run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                        QStringLiteral("xlogo")});
-                window_ = ids.split(QLatin1Char('\n')).value(0).toULong();
-                return window_ != 0;
-            });
         settle(200); // openbox frames it
     }
-    ~XLogo() { kill(); }
-    XLogo(const XLogo&) = delete;
-    XLogo& operator=(const XLogo&) = delete;
-
-    unsigned long window() const { return window_; }
-    QString id() const { return QString::number(window_); }
-    void kill()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
 
 private:
-    QProcess process_;
-    unsigned long window_ = 0;
-};
-
-struct SeenMessage {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-};
-
-// Closes every message box the program opens and keeps what it said.
-class MessageCloser {
-public:
-    MessageCloser()
-    {
-        timer_.setInterval(50);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            seen.push_back({box->windowTitle(), box->text(), box->icon()});
-            if (onMessage)
-                onMessage(seen.back());
-            box->done(QMessageBox::Ok);
-        });
-        timer_.start();
-    }
-
-    std::vector<SeenMessage> seen;
-    std::function<void(const SeenMessage&)> onMessage;
-
-private:
-    QTimer timer_;
-};
-
-// A plain window managed by openbox, to see through the hole.
-class Backdrop : public QWidget {
-public:
-    explicit Backdrop(QColor color) : QWidget(nullptr, Qt::FramelessWindowHint), color_(color) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
-
-private:
-    QColor color_;
+    static inline int made_ = 0;
 };
 
 class PlacementTest : public test::MainWindowTest {
@@ -189,9 +97,9 @@ protected:
     // Chooses "Seguir posición con otra ventana" and, once its first message
     // is closed, clicks the middle of `target` (unless it is null). Returns
     // when the handler has finished, as the item's click does.
-    void chooseFollow(const XLogo* target)
+    void chooseFollow(const FramedLogo* target)
     {
-        closer.onMessage = [target](const SeenMessage& m) {
+        closer.onBox = [target](const SeenBox& m) {
             if (target == nullptr || m.text != kPickText)
                 return;
             const unsigned long window = target->window();
@@ -204,7 +112,7 @@ protected:
             });
         };
         w->Mantenerposicin1->trigger();
-        closer.onMessage = nullptr;
+        closer.onBox = nullptr;
     }
 
     // Where the server has our window.
@@ -214,12 +122,12 @@ protected:
         return r ? r->topLeft() : QPoint(-100000, -100000);
     }
 
-    MessageCloser closer;
+    MessageBoxAnswerer closer;
 };
 
 TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
 {
-    XLogo logo;
+    FramedLogo logo;
     ASSERT_NE(logo.window(), 0u);
     const QPoint start = mainOnServer();
     chooseFollow(&logo);
@@ -287,11 +195,11 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
 {
     struct Case {
         const char* what;
-        std::function<void(XLogo&)> end;
+        std::function<void(FramedLogo&)> end;
     };
     const Case cases[] = {
-        {"closed", [](XLogo& logo) { logo.kill(); }},
-        {"unmapped", [](XLogo& logo) { xdotool({"windowunmap", logo.id()}); }},
+        {"closed", [](FramedLogo& logo) { logo.kill(); }},
+        {"unmapped", [](FramedLogo& logo) { xdotool({"windowunmap", logo.id()}); }},
     };
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint centreCorner(screen.width() / 2 - w->width(), screen.height() / 2 - w->height());
@@ -299,7 +207,7 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
         SCOPED_TRACE(c.what);
         closer.seen.clear();
         w->move(100, 100);
-        XLogo logo;
+        FramedLogo logo;
         ASSERT_NE(logo.window(), 0u);
         chooseFollow(&logo);
         ASSERT_TRUE(w->TimerPos->isActive());
@@ -323,7 +231,7 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
 
 TEST_F(PlacementTest, NoOtherWindowPickedIsAnError)
 {
-    XLogo bystander; // there, but not clicked
+    FramedLogo bystander; // there, but not clicked
     ASSERT_NE(bystander.window(), 0u);
     w->raise();
     w->activateWindow();
@@ -347,7 +255,7 @@ TEST_F(PlacementTest, InFullScreenModeFollowingShowsNoMarkAndStoppingLeavesOne)
 {
     w->btn_pantalla_completa->click();
     ASSERT_FALSE(w->btn_on_top->isChecked());
-    XLogo logo;
+    FramedLogo logo;
     ASSERT_NE(logo.window(), 0u);
     chooseFollow(&logo);
 
@@ -411,7 +319,7 @@ TEST_F(PlacementTest, ToggleAndMenuItemKeepTheirOwnMarks)
 
 TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
 {
-    Backdrop back(QColor(0, 190, 0));
+    Backdrop back(QColor(0, 190, 0), Backdrop::Manager::Managed);
     back.setGeometry(w->geometry().adjusted(-40, -40, 40, 40));
     back.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));

@@ -2,10 +2,11 @@
 // button that drags: the window follows while the button is held and stays
 // where it was let go. The window manager's own move ends only on the left
 // button, so a drag with another button must not be handed to it.
-#include "GuiTestSupport.h"
-
 #include "app/AppWindows.h"
 #include "app/ServerPosition.h"
+#include "support/app/MainWindowTest.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
 
 #include <QStringList>
 

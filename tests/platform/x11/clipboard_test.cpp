@@ -1,7 +1,7 @@
 #include "output/Clipboard.h"
 
-#include "TestSupport.h"
 #include "platform/Errors.h"
+#include "support/qt/Process.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -1,7 +1,10 @@
 #include "platform/x11/ForegroundWindow.h"
 
-#include "TestSupport.h"
 #include "platform/x11/ScreenGrab.h"
+#include "support/qt/Process.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
+#include "support/qt/Xlogo.h"
 
 #include <QGuiApplication>
 #include <QRasterWindow>

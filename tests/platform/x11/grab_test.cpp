@@ -1,6 +1,6 @@
 #include "platform/x11/ScreenGrab.h"
 
-#include "TestSupport.h"
+#include "support/qt/Wait.h"
 
 #include <QGuiApplication>
 #include <QPainter>

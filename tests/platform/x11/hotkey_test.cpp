@@ -1,14 +1,16 @@
 #include "platform/x11/GlobalHotKey.h"
 
-#include "TestSupport.h"
 #include "platform/x11/ForegroundWindow.h"
+#include "support/qt/Wait.h"
+#include "support/qt/XTools.h"
+#include "support/qt/Xlogo.h"
+#include "support/x11/OtherClient.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <X11/keysym.h>
 
 #include <memory>
@@ -17,47 +19,7 @@
 namespace {
 
 using lv::GlobalHotKey;
-
-// A second X client of our own, for grabs that compete with ours.
-class OtherClient {
-public:
-    OtherClient() : conn_(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_setup_t* setup = xcb_get_setup(conn_);
-        root_ = xcb_setup_roots_iterator(setup).data->root;
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(conn_);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_F12);
-        f12_ = codes != nullptr ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-    }
-    ~OtherClient() { xcb_disconnect(conn_); }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-
-    // True when the server gave us F12 with these modifiers.
-    bool grabF12(std::uint16_t modifiers)
-    {
-        xcb_generic_error_t* error = xcb_request_check(conn_,
-            xcb_grab_key_checked(conn_, 0, root_, modifiers, f12_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        const bool ok = error == nullptr;
-        std::free(error);
-        return ok;
-    }
-    xcb_window_t root() const { return root_; }
-    xcb_keycode_t f12() const { return f12_; }
-    void ungrabF12(std::uint16_t modifiers)
-    {
-        xcb_ungrab_key(conn_, f12_, root_, modifiers);
-        xcb_aux_sync();
-    }
-
-private:
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr)); }
-    xcb_connection_t* conn_;
-    xcb_window_t root_ = 0;
-    xcb_keycode_t f12_ = 0;
-};
+using lv::test::OtherClient; // for grabs that compete with ours
 
 constexpr std::uint16_t kCtrl = XCB_MOD_MASK_CONTROL;
 constexpr std::uint16_t kLock = XCB_MOD_MASK_LOCK;
@@ -144,7 +106,7 @@ TEST(GlobalHotKey, CtrlF12FiresWhileAnotherProgramHasTheFocus)
             ASSERT_EQ(spy.count(), 1);
             EXPECT_EQ(spy.at(0).at(0).toInt(), 500);
         } else {
-            lv::test::pump(300);
+            lv::test::settle(300);
             EXPECT_EQ(spy.count(), 0);
         }
         if (c.lockKey)
@@ -183,7 +145,7 @@ TEST(GlobalHotKey, ActivatedIsDeliveredFromTheEventLoopNotFromTheFilter)
     EXPECT_FALSE(hotKey.nativeEventFilter("xcb_generic_event_t", &other, &result));
 
     EXPECT_TRUE(lv::test::waitUntil([&] { return delivered == 1; }));
-    lv::test::pump(100);
+    lv::test::settle(100);
     EXPECT_EQ(delivered, 1);
 }
 
@@ -230,7 +192,7 @@ TEST(GlobalHotKey, AnotherKeyIsGrabbedAndFiresInstead)
     QSignalSpy spy(&hotKey, &GlobalHotKey::activated);
 
     lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F11")});
-    lv::test::pump(300);
+    lv::test::settle(300);
     EXPECT_EQ(spy.count(), 0) << "without Shift it is not the key";
     lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F11")});
     EXPECT_TRUE(lv::test::waitUntil([&] { return spy.count() == 1; }));

@@ -1,6 +1,8 @@
 #include "platform/x11/Shell.h"
 
-#include "TestSupport.h"
+#include "support/Environment.h"
+#include "support/qt/Files.h"
+#include "support/qt/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -20,26 +24,19 @@ protected:
         ASSERT_TRUE(bin_.isValid());
         log_ = bin_.filePath(QStringLiteral("calls.log"));
         const QString script = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log_);
-        for (const char* name : {"xdg-open", "gio", "kde-open", "gnome-open"}) {
-            QFile f(bin_.filePath(QLatin1String(name)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(script.toUtf8());
-            f.close();
-            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        oldPath_ = qgetenv("PATH");
-        qputenv("PATH", bin_.path().toUtf8() + ":" + oldPath_);
+        for (const char* name : {"xdg-open", "gio", "kde-open", "gnome-open"})
+            lv::test::writeScript(bin_.filePath(QLatin1String(name)), script.toUtf8());
+        path_.emplace("PATH", QFile::encodeName(bin_.path()).toStdString() + ":"
+                + lv::test::environmentVariable("PATH").value_or(""));
     }
-    void TearDown() override { qputenv("PATH", oldPath_); }
 
     QStringList calls(int expected)
     {
         QStringList lines;
         lv::test::waitUntil([&] {
-            QFile f(log_);
             lines.clear();
-            if (f.open(QIODevice::ReadOnly))
-                lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (QFile::exists(log_))
+                lines = QString::fromUtf8(lv::test::readFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             return lines.size() >= expected;
         });
         return lines;
@@ -47,7 +44,7 @@ protected:
 
     QTemporaryDir bin_;
     QString log_;
-    QByteArray oldPath_;
+    std::optional<lv::test::ScopedEnv> path_;
 };
 
 TEST_F(RecordingOpener, FilesAndFoldersGoAsOneFileUrlArgument)
@@ -81,7 +78,7 @@ TEST_F(RecordingOpener, NothingToOpenIsRefused)
 {
     EXPECT_FALSE(lv::ShellOpen(QString()));
     EXPECT_FALSE(lv::ShellOpen(QStringLiteral("/no/such/file.jpg")));
-    lv::test::pump(300);
+    lv::test::settle(300);
     EXPECT_TRUE(calls(0).isEmpty());
 }
 

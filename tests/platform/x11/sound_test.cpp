@@ -1,10 +1,12 @@
 #include "platform/x11/Sound.h"
 
-#include "TestSupport.h"
+#include "support/LittleEndian.h"
+#include "support/qt/Files.h"
+#include "support/qt/Process.h"
+#include "support/qt/Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,28 +16,13 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-std::uint32_t le32(const QByteArray& b, int at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-std::uint16_t le16(const QByteArray& b, int at)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData()) + at;
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+using lv::test::le16;
+using lv::test::le32;
+using lv::test::readFile;
 
 TEST(CameraSound, EmbeddedWaveIsTheShutterClickInTheExpectedFormat)
 {
-    const QByteArray wav = readAll(QString::fromLatin1(lv::kCameraSoundResource));
+    const QByteArray wav = readFile(QString::fromLatin1(lv::kCameraSoundResource));
     ASSERT_EQ(wav.size(), 44 + 31600);
     EXPECT_EQ(wav.left(4), QByteArray("RIFF"));
     EXPECT_EQ(le32(wav, 4), std::uint32_t(wav.size() - 8));
@@ -66,13 +53,13 @@ TEST(CameraSound, EmbeddedWaveIsTheShutterClickInTheExpectedFormat)
 TEST(CameraSound, CommittedFileIsWhatTheScriptMakesAndWhatIsEmbedded)
 {
     const QString committed = QStringLiteral(LV_SOURCE_DIR "/resources/camara.wav");
-    EXPECT_EQ(readAll(committed), readAll(QString::fromLatin1(lv::kCameraSoundResource)));
+    EXPECT_EQ(readFile(committed), readFile(QString::fromLatin1(lv::kCameraSoundResource)));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString made = dir.filePath(QStringLiteral("camara.wav"));
     const auto r = lv::test::run(QStringLiteral("python3"), {QStringLiteral(LV_SOURCE_DIR "/scripts/make-camera-sound.py"), made});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(readAll(made), readAll(committed));
+    EXPECT_EQ(readFile(made), readFile(committed));
 }
 
 // Xvfb has no sound card: playing must neither block nor crash, again and again.
@@ -80,11 +67,11 @@ TEST(CameraSound, PlaysWithoutAnAudioDevice)
 {
     for (int i = 0; i < 3; ++i) {
         lv::PlayCameraSound();
-        lv::test::pump(150);
+        lv::test::settle(150);
     }
     lv::PlayCameraSound();
     lv::PlayCameraSound();
-    lv::test::pump(400);
+    lv::test::settle(400);
 }
 
 } // namespace

@@ -1,15 +1,14 @@
-#include "GuiTestSupport.h"
+#include "MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 
-namespace lvtest {
+namespace lv::test {
 
 MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answerWith) : answer(answerWith)
 {
-    connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
     timer_.start(10);
 }
 
@@ -19,15 +18,16 @@ void MessageBoxAnswerer::poll()
     if (!box || !box->isVisible())
         return;
     seen.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
+    if (onBox)
+        onBox(seen.back());
     if (QAbstractButton* button = box->button(answer))
         button->click();
     else
         box->reject();
 }
 
-void WhenModal(QWidget* modal, std::function<void()> action)
+void whenModal(QWidget* modal, std::function<void()> action)
 {
-    // Gives up after a few seconds, so a dialog that never comes up leaves nothing behind.
     auto* poller = new QTimer(qApp);
     auto* clock = new QElapsedTimer;
     clock->start();
@@ -47,29 +47,4 @@ void WhenModal(QWidget* modal, std::function<void()> action)
     poller->start(10);
 }
 
-UrlRecorder::UrlRecorder()
-{
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "handle");
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "handle");
-}
-
-UrlRecorder::~UrlRecorder()
-{
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-}
-
-void UrlRecorder::handle(const QUrl& url)
-{
-    urls.push_back(url);
-}
-
-void Settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-} // namespace lvtest
+} // namespace lv::test

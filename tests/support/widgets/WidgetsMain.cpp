@@ -1,7 +1,8 @@
-// The dialog tests need a real QApplication on an X display (see CMakeLists.txt).
-#include <gtest/gtest.h>
-
+// gtest inside a QApplication, for the tests of real windows and dialogs on
+// an X display (scripts/with-x.sh): they need an event loop and a display.
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
