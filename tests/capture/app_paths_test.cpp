@@ -36,7 +36,7 @@ protected:
     void makeFile(const QString& relative) const
     {
         QDir().mkpath(QFileInfo(path(relative)).absolutePath());
-        lv::test::touch(path(relative));
+        lv::test::Touch(path(relative));
     }
     // Everything under the scratch root, to see what a call left behind.
     QStringList tree() const

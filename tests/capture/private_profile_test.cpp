@@ -17,8 +17,8 @@ class ProfileFile : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("Lentevisor.ini")); }
-    void put(const QByteArray& bytes) { lv::test::writeFile(path(), bytes); }
-    QByteArray contents() const { return lv::test::readFile(path()); }
+    void put(const QByteArray& bytes) { lv::test::WriteFile(path(), bytes); }
+    QByteArray contents() const { return lv::test::ReadFile(path()); }
 };
 
 } // namespace

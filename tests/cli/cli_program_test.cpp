@@ -18,7 +18,7 @@ namespace {
 RunResult cli(std::vector<std::string> args)
 {
     args.insert(args.begin(), LV_CLI_PATH);
-    return run(args);
+    return RunProgram(args);
 }
 
 std::vector<std::uint8_t> testPpm(int w, int h)
@@ -27,7 +27,7 @@ std::vector<std::uint8_t> testPpm(int w, int h)
     std::vector<std::uint8_t> ppm(header.begin(), header.end());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Color c = testColor(x, y, w, h);
+            const Color c = TestPictureColor(x, y, w, h);
             ppm.insert(ppm.end(), {c.r, c.g, c.b});
         }
     return ppm;
@@ -37,8 +37,8 @@ class CliProgram : public testing::Test {
 protected:
     void SetUp() override
     {
-        writeFile(dir.path("in.ppm"), testPpm(kW, kH));
-        ASSERT_EQ(run({"convert", dir.path("in.ppm"), dir.path("in.png")}).exitCode, 0);
+        WriteFile(dir.path("in.ppm"), testPpm(kW, kH));
+        ASSERT_EQ(RunProgram({"convert", dir.path("in.ppm"), dir.path("in.png")}).exitCode, 0);
     }
     static constexpr int kW = 31, kH = 17;
     ScratchDir dir;
@@ -54,15 +54,15 @@ TEST_F(CliProgram, BmpAtEveryDepth)
             const std::string out = dir.path("out.bmp");
             const RunResult r = cli({"convert", dir.path(input), out, "--depth", std::to_string(depth)});
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            const auto file = readFile(out);
-            EXPECT_EQ(le16(file, 28), static_cast<unsigned>(depth));
-            const Rgb rgb = decodeWithImageMagick(out);
+            const auto file = ReadFile(out);
+            EXPECT_EQ(Le16(file, 28), static_cast<unsigned>(depth));
+            const Rgb rgb = DecodeWithImageMagick(out);
             ASSERT_EQ(rgb.width, kW);
             ASSERT_EQ(rgb.height, kH);
             const int tolerance = depth == 16 ? 8 : 0;
             for (int y = 0; y < kH; ++y)
                 for (int x = 0; x < kW; ++x) {
-                    const Color c = testColor(x, y, kW, kH);
+                    const Color c = TestPictureColor(x, y, kW, kH);
                     ASSERT_NEAR(rgb.at(x, y)[0], c.r, tolerance) << x << "," << y;
                     ASSERT_NEAR(rgb.at(x, y)[1], c.g, tolerance) << x << "," << y;
                     ASSERT_NEAR(rgb.at(x, y)[2], c.b, tolerance) << x << "," << y;
@@ -75,7 +75,7 @@ TEST_F(CliProgram, JpegKeepsColoursAndTakesTheQuality)
     for (const std::string out : {"out.jpg", "OUT.JPEG"}) {
         const RunResult r = cli({"convert", dir.path("in.png"), dir.path(out), "--quality", "100", "--depth", "24"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const Rgb rgb = decodeWithDjpeg(dir.path(out));
+        const Rgb rgb = DecodeWithDjpeg(dir.path(out));
         ASSERT_EQ(rgb.width, kW);
         ASSERT_EQ(rgb.height, kH);
         // Inside the red and blue columns, away from their edges.
@@ -103,10 +103,10 @@ TEST_F(CliProgram, GifRoad)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const RunResult r = cli(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const auto file = readFile(out);
+        const auto file = ReadFile(out);
         ASSERT_GE(file.size(), 6u);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");
-        const Rgb rgb = decodeWithImageMagick(out);
+        const Rgb rgb = DecodeWithImageMagick(out);
         ASSERT_EQ(rgb.width, kW);
         ASSERT_EQ(rgb.height, kH);
         const std::uint8_t* red = rgb.at(3, 10);
@@ -126,24 +126,24 @@ TEST_F(CliProgram, GifRoad)
 TEST_F(CliProgram, PpmOfEveryKindFromImageMagick)
 {
     ASSERT_EQ(cli({"convert", dir.path("in.ppm"), dir.path("expected.bmp"), "--depth", "24"}).exitCode, 0);
-    const auto expected = readFile(dir.path("expected.bmp"));
+    const auto expected = ReadFile(dir.path("expected.bmp"));
     const std::vector<std::string> kinds[] = {{"-depth", "16"}, {"-compress", "none"}, {"-depth", "16", "-compress", "none"}};
     for (const auto& kind : kinds) {
         std::vector<std::string> argv = {"convert", dir.path("in.ppm")};
         argv.insert(argv.end(), kind.begin(), kind.end());
         argv.push_back(dir.path("kind.ppm"));
-        const RunResult made = run(argv);
+        const RunResult made = RunProgram(argv);
         ASSERT_EQ(made.exitCode, 0) << made.err;
         const RunResult r = cli({"convert", dir.path("kind.ppm"), dir.path("kind.bmp"), "--depth", "24"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_TRUE(readFile(dir.path("kind.bmp")) == expected) << kind.back();
+        EXPECT_TRUE(ReadFile(dir.path("kind.bmp")) == expected) << kind.back();
     }
 }
 
 TEST_F(CliProgram, EmptyPictureIsAnError)
 {
     for (const std::string size : {"0 3", "3 0", "0 0"}) {
-        writeFile(dir.path("empty.ppm"), [&] {
+        WriteFile(dir.path("empty.ppm"), [&] {
             const std::string header = "P6 " + size + " 255\n";
             return std::vector<std::uint8_t>(header.begin(), header.end());
         }());
@@ -165,14 +165,14 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         int exitCode;
         std::string message; // expected in standard error
     };
-    writeFile(dir.path("cut.ppm"), [] {
+    WriteFile(dir.path("cut.ppm"), [] {
         auto ppm = testPpm(9, 9);
         ppm.resize(ppm.size() / 2);
         return ppm;
     }());
-    auto png = readFile(dir.path("in.png"));
+    auto png = ReadFile(dir.path("in.png"));
     png.resize(png.size() - 20);
-    writeFile(dir.path("cut.png"), png);
+    WriteFile(dir.path("cut.png"), png);
     const Case cases[] = {
         {{}, 2, "no command given"},
         {{"convert", dir.path("in.ppm")}, 2, "INPUT and an OUTPUT"},
@@ -259,7 +259,7 @@ TEST_F(CliProgram, FullDiskIsAFailure)
         seed = seed * 1103515245u + 12345u;
         noise[i] = static_cast<std::uint8_t>(seed >> 16);
     }
-    writeFile(dir.path("big.ppm"), noise);
+    WriteFile(dir.path("big.ppm"), noise);
     const std::vector<std::string> outputs = {"o.bmp", "o.jpg", "o.gif"};
     for (const auto& out : outputs) {
         const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> testPpm(int w, int h, const std::string& header = "")
     std::vector<std::uint8_t> ppm = bytesOf(header.empty() ? "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n" : header);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Color c = testColor(x, y, w, h);
+            const Color c = TestPictureColor(x, y, w, h);
             ppm.insert(ppm.end(), {c.r, c.g, c.b});
         }
     return ppm;
@@ -50,7 +50,7 @@ void expectTestPicture(const Bitmap& picture, int w, int h)
     ASSERT_EQ(picture.pixelFormat(), PixelFormat::Bits24);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Color c = testColor(x, y, w, h);
+            const Color c = TestPictureColor(x, y, w, h);
             const std::uint8_t* p = picture.row(y) + 3 * x;
             ASSERT_EQ(p[0], c.b) << x << "," << y;
             ASSERT_EQ(p[1], c.g) << x << "," << y;
@@ -61,14 +61,14 @@ void expectTestPicture(const Bitmap& picture, int w, int h)
 // A PNG of the test picture, made by ImageMagick with extra options.
 std::vector<std::uint8_t> testPng(const ScratchDir& dir, int w, int h, const std::vector<std::string>& options, const std::string& out = "t.png")
 {
-    writeFile(dir.path("t.ppm"), testPpm(w, h));
+    WriteFile(dir.path("t.ppm"), testPpm(w, h));
     std::vector<std::string> argv = {"convert", dir.path("t.ppm")};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(out.find(':') == std::string::npos ? dir.path(out) : out.substr(0, out.find(':') + 1) + dir.path(out.substr(out.find(':') + 1)));
-    const RunResult r = run(argv);
+    const RunResult r = RunProgram(argv);
     if (r.exitCode != 0)
         throw std::runtime_error("convert failed: " + r.err);
-    return readFile(dir.path(out.substr(out.find(':') + 1)));
+    return ReadFile(dir.path(out.substr(out.find(':') + 1)));
 }
 
 } // namespace
@@ -113,7 +113,7 @@ std::vector<std::uint8_t> otherPpm(int w, int h, bool plain, unsigned maxval,
     std::vector<std::uint8_t> ppm = bytesOf(text);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Color c = testColor(x, y, w, h);
+            const Color c = TestPictureColor(x, y, w, h);
             for (const std::uint8_t channel : {c.r, c.g, c.b}) {
                 const unsigned v = sample(channel, x, y);
                 if (plain) {
@@ -163,13 +163,13 @@ TEST(ImageInput, EveryPpmKindGivesTheSamePicture)
         for (const auto& [w, h] : {std::pair{9, 5}, std::pair{50001, 3}}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + " wide");
             const auto ppm = otherPpm(w, h, c.plain, c.maxval, c.sample);
-            writeFile(dir.path("kind.ppm"), ppm);
+            WriteFile(dir.path("kind.ppm"), ppm);
             for (const Bitmap& picture : {DecodePpm(ppm), ReadInputImage(dir.path("kind.ppm"))}) {
                 ASSERT_EQ(picture.width(), w);
                 ASSERT_EQ(picture.height(), h);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x) {
-                        const Color e = testColor(x, y, w, h);
+                        const Color e = TestPictureColor(x, y, w, h);
                         const std::uint8_t* p = picture.row(y) + 3 * x;
                         ASSERT_EQ(p[2], c.expected(e.r)) << x << "," << y;
                         ASSERT_EQ(p[1], c.expected(e.g)) << x << "," << y;
@@ -255,14 +255,14 @@ TEST(ImageInput, FileErrorsNameTheFile)
     } catch (const InputError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.ppm"), std::string::npos) << e.what();
     }
-    writeFile(dir.path("text.ppm"), bytesOf("hello, not a picture"));
+    WriteFile(dir.path("text.ppm"), bytesOf("hello, not a picture"));
     EXPECT_THROW(ReadInputImage(dir.path("text.ppm")), InputError);
     EXPECT_THROW(ReadInputImage(dir.dir().string()), InputError); // a folder
 }
 
 TEST(CaptureBitmap, IsADeviceBitmapOfTheDisplayDepth)
 {
-    const Bitmap picture = testPicture(5, 3);
+    const Bitmap picture = TestPicture(5, 3);
     struct Case {
         int depth;
         PixelFormat format;
@@ -273,7 +273,7 @@ TEST(CaptureBitmap, IsADeviceBitmapOfTheDisplayDepth)
         EXPECT_TRUE(capture.isDeviceDependent());
         EXPECT_EQ(capture.width(), 5);
         EXPECT_EQ(capture.height(), 3);
-        const Bitmap expected = testCapture(5, 3, c.format);
+        const Bitmap expected = TestCapture(5, 3, c.format);
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 5; ++x)
                 for (int i = 0; i < (c.depth == 32 ? 3 : c.depth / 8); ++i) // the spare byte of 32 bits aside
@@ -286,7 +286,7 @@ TEST(CaptureBitmap, IsADeviceBitmapOfTheDisplayDepth)
 TEST(CaptureBitmap, ReadingAsACaptureEqualsDecodingThenConverting)
 {
     ScratchDir dir;
-    writeFile(dir.path("odd.ppm"), testPpm(7, 3));
+    WriteFile(dir.path("odd.ppm"), testPpm(7, 3));
     testPng(dir, 5, 4, {}, "odd.png");
     for (const std::string name : {"odd.ppm", "odd.png"})
         for (const int depth : {32, 24, 16}) {
@@ -321,7 +321,7 @@ TEST(ImageInput, FilesReadPieceByPieceComeOutWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto ppm = testPpm(c.w, c.h, c.header);
-        writeFile(dir.path("big.ppm"), ppm);
+        WriteFile(dir.path("big.ppm"), ppm);
         expectTestPicture(ReadInputImage(dir.path("big.ppm")), c.w, c.h);
         const Bitmap capture = ReadCaptureImage(dir.path("big.ppm"), 32);
         const Bitmap expected = MakeCaptureBitmap(DecodePpm(ppm), 32);
@@ -330,7 +330,7 @@ TEST(ImageInput, FilesReadPieceByPieceComeOutWhole)
     }
     const auto ppm = testPpm(397, 301);
     const std::size_t pixels = 397 * 301 * 3;
-    writeFile(dir.path("cut.ppm"), std::vector<std::uint8_t>(ppm.begin(), ppm.end() - 1000));
+    WriteFile(dir.path("cut.ppm"), std::vector<std::uint8_t>(ppm.begin(), ppm.end() - 1000));
     try {
         ReadCaptureImage(dir.path("cut.ppm"), 32);
         FAIL() << "a cut file was taken";

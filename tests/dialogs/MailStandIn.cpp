@@ -16,7 +16,7 @@ MailStandIn::MailStandIn(const QByteArray& extraScript)
 
 void MailStandIn::install()
 {
-    writeScript(binDir_ + QStringLiteral("/xdg-email"), script_);
+    WriteScript(binDir_ + QStringLiteral("/xdg-email"), script_);
 }
 
 void MailStandIn::activate(bool installed)
@@ -31,7 +31,7 @@ QList<QByteArray> MailStandIn::arguments() const
 {
     if (!QFile::exists(logPath_))
         return {};
-    QList<QByteArray> args = readFile(logPath_).split('\0');
+    QList<QByteArray> args = ReadFile(logPath_).split('\0');
     if (!args.isEmpty() && args.last().isEmpty())
         args.removeLast();   // after the last terminator
     return args;

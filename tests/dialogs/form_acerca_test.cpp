@@ -225,7 +225,7 @@ TEST(AboutBox, HiddenEffectPaintsThePatternOverTheScreenThenWipesIt)
     d.move(100, 100);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    lv::test::settle(100);
+    lv::test::Settle(100);
 
     QImage during;
     QTimer::singleShot(500, [&] { during = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); });
@@ -246,7 +246,7 @@ TEST(AboutBox, HiddenEffectPaintsThePatternOverTheScreenThenWipesIt)
     EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
     EXPECT_EQ(answerer.seen[0].owner, &d);
 
-    lv::test::settle(300);
+    lv::test::Settle(300);
     const QImage after = screen->grabWindow(0).toImage();
     EXPECT_EQ(QColor(after.pixel(700, 550)), beneathColour);
     EXPECT_EQ(QColor(after.pixel(799, 599)), beneathColour);

@@ -27,7 +27,7 @@
 
 using namespace lv;
 using lv::test::MessageBoxAnswerer;
-using lv::test::touch;
+using lv::test::Touch;
 using lv::test::UrlRecorder;
 
 namespace {
@@ -51,20 +51,20 @@ protected:
         QObject::connect(&mostrar, &QAction::triggered, dialog.get(), &TFrmCapGuar::MostrarGuardarMsgClick);
         QObject::connect(&ultima, &QAction::triggered, dialog.get(), &TFrmCapGuar::Ultimacaptura1Click);
         SharedState().CapturesFolder = dir.path() + "/capturas/";
-        file = touch(dir.filePath("3-7-2007 14.7.5 1.jpg"));
+        file = Touch(dir.filePath("3-7-2007 14.7.5 1.jpg"));
         dialog->LabelPath->setText(file);
     }
 
     void TearDown() override
     {
         dialog.reset();
-        lv::test::settle(0);
+        lv::test::Settle(0);
     }
 
     // Shows the dialog modally, runs `inside` once it is up, and returns when it closes.
     void runModal(std::function<void()> inside)
     {
-        lv::test::whenModal(dialog.get(), std::move(inside));
+        lv::test::WhenModal(dialog.get(), std::move(inside));
         dialog->exec();
     }
 
@@ -265,7 +265,7 @@ TEST_F(PostCaptureDialog, DeleteThatFailsIsReportedAndKeepsTheDialog)
 {
     const QString notAFile = dir.filePath("4.jpg");
     ASSERT_TRUE(QDir().mkdir(notAFile));
-    touch(notAFile + "/inside");
+    Touch(notAFile + "/inside");
     dialog->LabelPath->setText(notAFile);
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     dialog->show();
@@ -290,7 +290,7 @@ TEST_F(PostCaptureDialog, LastCaptureShowsTheDialogOnlyForAnExistingFile)
         {"saved file", [&] { return file; }, true},
         {"file deleted outside the program",
             [&] {
-                const QString gone = touch(dir.filePath("gone.jpg"));
+                const QString gone = Touch(dir.filePath("gone.jpg"));
                 QFile::remove(gone);
                 return gone;
             },
@@ -303,12 +303,12 @@ TEST_F(PostCaptureDialog, LastCaptureShowsTheDialogOnlyForAnExistingFile)
         dialog->LabelPath->setText(c.path());
         MessageBoxAnswerer answerer;
         bool sawDialog = false;
-        lv::test::whenModal(dialog.get(), [&] {
+        lv::test::WhenModal(dialog.get(), [&] {
             sawDialog = true;
             dialog->BitBtn1->click();
         });
         ultima.trigger();
-        lv::test::settle(30);
+        lv::test::Settle(30);
         EXPECT_EQ(sawDialog, c.shown);
         EXPECT_EQ(answerer.seen.size(), c.shown ? 0u : 1u);
         if (!c.shown) {
@@ -325,7 +325,7 @@ TEST_F(PostCaptureDialog, SendByMailHandsTheFileToTheMailProgramAndCloses)
     lv::test::MailStandIn mail;
     mail.activate();
     const QString name = QStringLiteral("-x \"d\" 'q'\n2.jpg");
-    const QString awkward = touch(dir.filePath(name));
+    const QString awkward = Touch(dir.filePath(name));
     dialog->LabelPath->setText(awkward);
     MessageBoxAnswerer answerer;
     runModal([&] { QTest::mouseClick(dialog->Label4, Qt::LeftButton); });
@@ -368,7 +368,7 @@ TEST(PostCaptureDialogUnwired, FindsTheMainWindowsControlsByName)
     dialog.btnAbrirCarpetaClick();
     EXPECT_EQ(folderClicks, 1);
 
-    dialog.LabelPath->setText(touch(dir.filePath("a.jpg")));
+    dialog.LabelPath->setText(Touch(dir.filePath("a.jpg")));
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     dialog.show();
     dialog.btnEliminarClick();

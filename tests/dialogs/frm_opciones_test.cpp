@@ -57,7 +57,7 @@ protected:
     {
         dialog.reset();
         QFile::remove(SettingsFilePath());
-        lv::test::settle(0);
+        lv::test::Settle(0);
     }
 
     TFrmOpciones& make()
@@ -173,7 +173,7 @@ TEST_F(OptionsDialog, PresetMenuReplacesThePattern)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), d.EditNombres->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(d.EditNombres, &event);
-    lv::test::settle(30);
+    lv::test::Settle(30);
     const bool opened = d.PopupMenu1->isVisible();
     d.PopupMenu1->close();
     EXPECT_TRUE(opened);
@@ -333,7 +333,7 @@ TEST_F(OptionsDialog, BrowseButtonDrivesTheFolderBrowser)
 TEST_F(OptionsDialog, TypingIntoTheFolderFieldChangesNothing)
 {
     TFrmOpciones& d = make();
-    lv::test::whenModal(&d, [&] {
+    lv::test::WhenModal(&d, [&] {
         d.carpetaCapturas->clear();
         QTest::keyClicks(d.carpetaCapturas, dir.path());
         QTest::keyClick(d.carpetaCapturas, Qt::Key_Return);   // Enter closes like "Aceptar"

@@ -11,7 +11,7 @@
 
 using namespace lv;
 using lv::test::MailStandIn;
-using lv::test::touch;
+using lv::test::Touch;
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST(MailSend, SubjectAndAttachmentArriveIntact)
     };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        const QString path = touch(files.filePath(name));
+        const QString path = Touch(files.filePath(name));
         const QString subject = QStringLiteral("Enviando por correo electrónico ") + name;
         TSimpleMail service;
         EXPECT_EQ(SendMailWithAttachment(service, "", "", "", "", subject, "", path, true), kMailSuccess);
@@ -107,7 +107,7 @@ TEST(MailSend, RelativePathBeginningWithDashIsPassedAbsolute)
     mail.activate();
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(mail.folder()));
-    touch(QStringLiteral("-rel.jpg"));
+    Touch(QStringLiteral("-rel.jpg"));
     TSimpleMail service;
     const std::uint32_t result = SendMailWithAttachment(service, "", "", "", "", "-s", "", "-rel.jpg", true);
     QDir::setCurrent(old);
@@ -119,7 +119,7 @@ TEST(MailSend, BodyAndRecipientFollowTheAttachment)
 {
     MailStandIn mail;
     mail.activate();
-    const QString path = touch(QDir(mail.folder()).filePath("a.jpg"));
+    const QString path = Touch(QDir(mail.folder()).filePath("a.jpg"));
     TSimpleMail service;
     EXPECT_EQ(SendMailWithAttachment(service, "Ana", "ana@example.com", "", "", "s", "hola\nchau", path, true),
         kMailSuccess);
@@ -132,7 +132,7 @@ TEST(MailSend, EmptySubjectIsLeftOut)
 {
     MailStandIn mail;
     mail.activate();
-    const QString path = touch(QDir(mail.folder()).filePath("a.jpg"));
+    const QString path = Touch(QDir(mail.folder()).filePath("a.jpg"));
     TSimpleMail service;
     EXPECT_EQ(SendMailWithAttachment(service, "", "", "", "", "", "", path, true), kMailSuccess);
     const QList<QByteArray> expected{"--utf8", "--attach", QFile::encodeName(path)};
@@ -152,7 +152,7 @@ TEST(MailSend, WithoutMailProgramNothingHappens)
 {
     MailStandIn mail;
     mail.activate(false);
-    const QString path = touch(QDir(mail.folder()).filePath("a.jpg"));
+    const QString path = Touch(QDir(mail.folder()).filePath("a.jpg"));
     TSimpleMail service;
     EXPECT_EQ(SendMailWithAttachment(service, "", "", "", "", "s", "", path, true), kMailUnavailable);
     EXPECT_FALSE(mail.ran());

@@ -15,7 +15,7 @@ namespace lv::gif::test {
 namespace {
 
 using lv::test::DecodedGif;
-using lv::test::decodeWithGiflib;
+using lv::test::DecodeWithGiflib;
 
 // 13 × 7 at 32 bits, as the screen gives it: red beside blue, a gradient, a
 // grey ramp and a white corner, so flips, padding and channel swaps show.
@@ -62,7 +62,7 @@ TEST(CaptureRoad, EveryReductionDecodesToWhatTheReductionGives)
         TGIFImage image;
         image.ColorReduction = reduction;
         image.AssignBitmap(capture);
-        const DecodedGif decoded = decodeWithGiflib(Save(image));
+        const DecodedGif decoded = DecodeWithGiflib(Save(image));
         ASSERT_EQ(decoded.width, 13);
         ASSERT_EQ(decoded.height, 7);
         ASSERT_EQ(decoded.indices.size(), 91u);

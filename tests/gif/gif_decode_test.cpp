@@ -10,7 +10,7 @@ namespace lv::gif::test {
 namespace {
 
 using lv::test::DecodedGif;
-using lv::test::decodeWithGiflib;
+using lv::test::DecodeWithGiflib;
 
 struct Shape {
     int width;
@@ -53,10 +53,10 @@ TEST_P(DecodeRoundTrip, GiflibAndImageMagickReadBackWhatWasWritten)
     const TGIFSubImage& frame = image.Images().Frame(0);
     const Bytes file = Save(image);
 
-    ExpectSameAsWritten(frame, decodeWithGiflib(file));
+    ExpectSameAsWritten(frame, DecodeWithGiflib(file));
 
     lv::test::Rgb decoded;
-    ASSERT_NO_THROW(decoded = lv::test::decodeWithImageMagick(file, ".gif"));
+    ASSERT_NO_THROW(decoded = lv::test::DecodeWithImageMagick(file, ".gif"));
     const Bytes& rgb = decoded.pixels;
     ASSERT_EQ(rgb.size(), frame.PixelIndices().size() * 3);
     for (std::size_t i = 0; i < frame.PixelIndices().size(); ++i) {
@@ -79,7 +79,7 @@ TEST(DecodeRoundTrip, EveryColourCountFrom2To256)
         SCOPED_TRACE(colors);
         TGIFImage image;
         image.AddFrame(MakeFrame(image, 67, 41, colors, static_cast<std::uint32_t>(colors)));
-        ExpectSameAsWritten(image.Images().Frame(0), decodeWithGiflib(Save(image)));
+        ExpectSameAsWritten(image.Images().Frame(0), DecodeWithGiflib(Save(image)));
         if (HasFatalFailure())
             return;
     }
@@ -93,7 +93,7 @@ TEST(DecodeRoundTrip, InterlacedFrame)
         auto frame = MakeFrame(image, 19, height, 6, static_cast<std::uint32_t>(height));
         frame->SetInterlaced(true);
         image.AddFrame(std::move(frame));
-        const DecodedGif decoded = decodeWithGiflib(Save(image));
+        const DecodedGif decoded = DecodeWithGiflib(Save(image));
         EXPECT_TRUE(decoded.interlaced);
         ExpectSameAsWritten(image.Images().Frame(0), decoded);
     }
@@ -107,7 +107,7 @@ TEST(DecodeRoundTrip, UniformFramesFillTheTableWithLongStrings)
         auto frame = MakeFrame(image, 1000, 700, colors);
         std::fill(frame->PixelIndices().begin(), frame->PixelIndices().end(), static_cast<std::uint8_t>(colors - 1));
         image.AddFrame(std::move(frame));
-        ExpectSameAsWritten(image.Images().Frame(0), decodeWithGiflib(Save(image)));
+        ExpectSameAsWritten(image.Images().Frame(0), DecodeWithGiflib(Save(image)));
     }
 }
 

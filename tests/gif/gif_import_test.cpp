@@ -14,7 +14,7 @@ namespace lv::gif::test {
 namespace {
 
 using lv::test::DecodedGif;
-using lv::test::decodeWithGiflib;
+using lv::test::DecodeWithGiflib;
 
 struct Event {
     TProgressStage stage;
@@ -182,7 +182,7 @@ TEST_F(ImportTest, TrueColourCacheAgreesWithAPlainTableSearch)
         ASSERT_EQ(Frame().PixelIndices()[i], expected[i]) << i;
 
     // And the file says the same to giflib.
-    const DecodedGif decoded = decodeWithGiflib(Save(image));
+    const DecodedGif decoded = DecodeWithGiflib(Save(image));
     ASSERT_EQ(decoded.indices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(decoded.indices[i], expected[i]) << i;

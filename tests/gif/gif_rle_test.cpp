@@ -9,7 +9,7 @@ namespace lv::gif::test {
 namespace {
 
 using lv::test::DecodedGif;
-using lv::test::decodeWithGiflib;
+using lv::test::DecodeWithGiflib;
 
 Bytes SaveRLE(TGIFImage& image)
 {
@@ -19,7 +19,7 @@ Bytes SaveRLE(TGIFImage& image)
 
 void ExpectDecodesBack(TGIFImage& image)
 {
-    const DecodedGif decoded = decodeWithGiflib(SaveRLE(image));
+    const DecodedGif decoded = DecodeWithGiflib(SaveRLE(image));
     const TGIFSubImage& frame = image.Images().Frame(0);
     ASSERT_EQ(decoded.indices.size(), frame.PixelIndices().size());
     for (std::size_t i = 0; i < decoded.indices.size(); ++i)
@@ -57,7 +57,7 @@ TEST(RLEEncoder, LongRunsOfEveryLengthDecodeBack)
 
         // A second, unrelated decoder agrees.
         lv::test::Rgb decoded;
-        ASSERT_NO_THROW(decoded = lv::test::decodeWithImageMagick(SaveRLE(image), ".gif"));
+        ASSERT_NO_THROW(decoded = lv::test::DecodeWithImageMagick(SaveRLE(image), ".gif"));
         const Bytes& rgb = decoded.pixels;
         const auto& indices = image.Images().Frame(0).PixelIndices();
         ASSERT_EQ(rgb.size(), indices.size() * 3);

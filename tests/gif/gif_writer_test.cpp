@@ -18,7 +18,7 @@ namespace lv::gif::test {
 namespace {
 
 using lv::test::DecodedGif;
-using lv::test::decodeWithGiflib;
+using lv::test::DecodeWithGiflib;
 
 struct ProgressEvent {
     const void* sender;
@@ -151,7 +151,7 @@ TEST_F(GIFWriterTest, ExtensionMakesTheFile89a)
     const Bytes file = Save(image);
     EXPECT_EQ(HexBytes(file, 0, 6), "47 49 46 38 39 61");
     EXPECT_EQ(HexBytes(file, 13, 7), "21 FE 02 68 69 00 2C");
-    const DecodedGif decoded = decodeWithGiflib(file);
+    const DecodedGif decoded = DecodeWithGiflib(file);
     EXPECT_EQ(decoded.frames, 1);
 }
 
@@ -212,11 +212,11 @@ protected:
 TEST_F(GIFFileTest, WriteToFileReplacesAnExistingFile)
 {
     const auto path = dir / "captura.gif";
-    lv::test::writeFile(path.string(), Bytes(10000, 'x'));
+    lv::test::WriteFile(path.string(), Bytes(10000, 'x'));
     TGIFImage image;
     image.AddFrame(MakeFrame(image, 13, 7, 5));
     image.WriteToFile(path.string());
-    EXPECT_EQ(lv::test::readFile(path.string()), Save(image));
+    EXPECT_EQ(lv::test::ReadFile(path.string()), Save(image));
 }
 
 TEST_F(GIFFileTest, WriteToFileIntoAMissingFolderFailsClearly)

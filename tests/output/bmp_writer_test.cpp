@@ -75,33 +75,33 @@ TEST(BmpWriter, HeadersFollowTheBitCount)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "bit count " << c.bitCount << ", " << c.width << "x" << c.height);
         const Bitmap bitmap = IsPaletteFormat(c.format) ? paletteCapture(c.format, c.width, c.height)
-                                                        : testCapture(c.width, c.height, c.format);
+                                                        : TestCapture(c.width, c.height, c.format);
         const auto b = bmpBytes(bitmap);
         const std::uint32_t imageSize = c.stride * static_cast<std::uint32_t>(c.height);
         const std::uint32_t offBits = 54 + 4 * c.colors;
         ASSERT_EQ(b.size(), offBits + imageSize);
         EXPECT_EQ(b[0], 'B');
         EXPECT_EQ(b[1], 'M');
-        EXPECT_EQ(le32(b, 2), b.size());
-        EXPECT_EQ(le32(b, 6), 0u); // both reserved words
-        EXPECT_EQ(le32(b, 10), offBits);
-        EXPECT_EQ(le32(b, 14), 40u);
-        EXPECT_EQ(le32(b, 18), static_cast<std::uint32_t>(c.width));
-        EXPECT_EQ(le32(b, 22), static_cast<std::uint32_t>(c.height)); // positive: bottom-up
-        EXPECT_EQ(le16(b, 26), 1u);
-        EXPECT_EQ(le16(b, 28), c.bitCount);
-        EXPECT_EQ(le32(b, 30), 0u); // BI_RGB, also at 16 bits
-        EXPECT_EQ(le32(b, 34), imageSize);
-        EXPECT_EQ(le32(b, 38), 0u);
-        EXPECT_EQ(le32(b, 42), 0u);
-        EXPECT_EQ(le32(b, 46), c.colors);
-        EXPECT_EQ(le32(b, 50), 0u);
+        EXPECT_EQ(Le32(b, 2), b.size());
+        EXPECT_EQ(Le32(b, 6), 0u); // both reserved words
+        EXPECT_EQ(Le32(b, 10), offBits);
+        EXPECT_EQ(Le32(b, 14), 40u);
+        EXPECT_EQ(Le32(b, 18), static_cast<std::uint32_t>(c.width));
+        EXPECT_EQ(Le32(b, 22), static_cast<std::uint32_t>(c.height)); // positive: bottom-up
+        EXPECT_EQ(Le16(b, 26), 1u);
+        EXPECT_EQ(Le16(b, 28), c.bitCount);
+        EXPECT_EQ(Le32(b, 30), 0u); // BI_RGB, also at 16 bits
+        EXPECT_EQ(Le32(b, 34), imageSize);
+        EXPECT_EQ(Le32(b, 38), 0u);
+        EXPECT_EQ(Le32(b, 42), 0u);
+        EXPECT_EQ(Le32(b, 46), c.colors);
+        EXPECT_EQ(Le32(b, 50), 0u);
     }
 }
 
 TEST(BmpWriter, OneByOneAt32BitsIs58Bytes)
 {
-    const auto b = bmpBytes(testCapture(1, 1, PixelFormat::Bits32));
+    const auto b = bmpBytes(TestCapture(1, 1, PixelFormat::Bits32));
     ASSERT_EQ(b.size(), 58u);
     // The only pixel is the bottom-right one: white, and the spare byte is 0.
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.end()), (std::vector<std::uint8_t>{255, 255, 255, 0}));
@@ -110,13 +110,13 @@ TEST(BmpWriter, OneByOneAt32BitsIs58Bytes)
 TEST(BmpWriter, RowsAreStoredBottomUpWithZeroPadding)
 {
     const int w = 3, h = 4;
-    const Bitmap capture = testCapture(w, h, PixelFormat::Bits24);
+    const Bitmap capture = TestCapture(w, h, PixelFormat::Bits24);
     const auto b = bmpBytes(capture);
     for (int stored = 0; stored < h; ++stored) {
         const int y = h - 1 - stored; // the first stored row is the bottom row
         const std::uint8_t* row = b.data() + 54 + 12 * stored;
         for (int x = 0; x < w; ++x) {
-            const Color c = testColor(x, y, w, h);
+            const Color c = TestPictureColor(x, y, w, h);
             EXPECT_EQ(row[3 * x], c.b) << x << "," << y;
             EXPECT_EQ(row[3 * x + 1], c.g) << x << "," << y;
             EXPECT_EQ(row[3 * x + 2], c.r) << x << "," << y;
@@ -139,14 +139,14 @@ TEST(BmpWriter, SixteenBitWordsAreFiveFiveFive)
     }
     const auto b = bmpBytes(capture);
     for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(le16(b, 54 + 2 * i), cases[i].out555) << "word " << std::hex << cases[i].in565;
+        EXPECT_EQ(Le16(b, 54 + 2 * i), cases[i].out555) << "word " << std::hex << cases[i].in565;
 }
 
 TEST(BmpWriter, PaletteFilesCarryTheColourTable)
 {
     const Bitmap capture = paletteCapture(PixelFormat::Bits8, 5, 2);
     const auto b = bmpBytes(capture);
-    ASSERT_EQ(le32(b, 10), 1078u);
+    ASSERT_EQ(Le32(b, 10), 1078u);
     for (unsigned i = 0; i < 256; ++i) {
         const RGBQuad& e = capture.colorTable()[i];
         ASSERT_EQ((std::vector<std::uint8_t>(b.begin() + 54 + 4 * i, b.begin() + 58 + 4 * i)),
@@ -164,7 +164,7 @@ TEST(BmpWriter, ShortColourTableIsPaddedWithBlack)
     Bitmap capture(2, 1, PixelFormat::Bits4, true);
     capture.setColorTable({RGBQuad{1, 2, 3, 9}, RGBQuad{4, 5, 6, 9}});
     const auto b = bmpBytes(capture);
-    ASSERT_EQ(le32(b, 46), 16u);
+    ASSERT_EQ(Le32(b, 46), 16u);
     EXPECT_EQ((std::vector<std::uint8_t>(b.begin() + 54, b.begin() + 62)), (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
     for (std::size_t i = 62; i < 54 + 64; ++i)
         EXPECT_EQ(b[i], 0) << i;
@@ -178,17 +178,17 @@ TEST(BmpWriter, ImageMagickReadsBackTheSamePixels)
     for (const PixelFormat format : trueColour) {
         const int bits = BitsPerPixel(format);
         SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format));
-        const Bitmap capture = testCapture(w, h, format);
+        const Bitmap capture = TestCapture(w, h, format);
         const std::string path = dir.path("tc" + std::to_string(static_cast<int>(format)) + ".bmp");
         WriteBmpFile(capture, path);
-        const Rgb rgb = decodeWithImageMagick(path);
+        const Rgb rgb = DecodeWithImageMagick(path);
         ASSERT_EQ(rgb.width, w);
         ASSERT_EQ(rgb.height, h);
         // At 16 bits every channel keeps its top 5 bits; readers widen them their own way.
         const int tolerance = bits == 16 ? 8 : 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const Color c = testColor(x, y, w, h);
+                const Color c = TestPictureColor(x, y, w, h);
                 const std::uint8_t* p = rgb.at(x, y);
                 ASSERT_NEAR(p[0], c.r, tolerance) << x << "," << y;
                 ASSERT_NEAR(p[1], c.g, tolerance) << x << "," << y;
@@ -203,7 +203,7 @@ TEST(BmpWriter, ImageMagickReadsBackTheSamePixels)
         const Bitmap capture = paletteCapture(format, 11, 3);
         const std::string path = dir.path("p" + std::to_string(static_cast<int>(format)) + ".bmp");
         WriteBmpFile(capture, path);
-        const Rgb rgb = decodeWithImageMagick(path);
+        const Rgb rgb = DecodeWithImageMagick(path);
         ASSERT_EQ(rgb.width, 11);
         ASSERT_EQ(rgb.height, 3);
         const unsigned count = 1u << capture.bitsPerPixel();
@@ -223,7 +223,7 @@ TEST(BmpWriter, EmptyCaptureGivesAnEmptyFile)
     ScratchDir dir;
     for (const auto& [w, h] : {std::pair{0, 5}, std::pair{4, 0}, std::pair{0, 0}}) {
         const std::string path = dir.path("empty.bmp");
-        writeFile(path, {1, 2, 3}); // an older file of the same name is replaced
+        WriteFile(path, {1, 2, 3}); // an older file of the same name is replaced
         WriteBmpFile(Bitmap(w, h, PixelFormat::Bits32, true), path);
         EXPECT_EQ(std::filesystem::file_size(path), 0u) << w << "x" << h;
     }
@@ -232,7 +232,7 @@ TEST(BmpWriter, EmptyCaptureGivesAnEmptyFile)
 TEST(BmpWriter, CaptureIsUnchanged)
 {
     for (const PixelFormat format : {PixelFormat::Bits32, PixelFormat::Bits16}) {
-        const Bitmap capture = testCapture(5, 3, format);
+        const Bitmap capture = TestCapture(5, 3, format);
         Bitmap writable = capture;
         (void)bmpBytes(writable);
         EXPECT_EQ(writable.pixelFormat(), format);
@@ -247,7 +247,7 @@ TEST(BmpWriter, EachBlockIsOneWrite)
     WriteBmpStream(paletteCapture(PixelFormat::Bits8, 5, 2), out);
     EXPECT_EQ(out.writes(), (std::vector<std::size_t>{14, 40, 1024, 16}));
     FillingStream trueColour(1u << 20);
-    WriteBmpStream(testCapture(3, 2, PixelFormat::Bits24), trueColour);
+    WriteBmpStream(TestCapture(3, 2, PixelFormat::Bits24), trueColour);
     EXPECT_EQ(trueColour.writes(), (std::vector<std::size_t>{14, 40, 24}));
 }
 
@@ -273,13 +273,13 @@ TEST(BmpWriter, FileThatCannotBeCreatedRaisesBeforeWriting)
 {
     ScratchDir dir;
     const std::string missing = dir.path("no-such-folder/capture.bmp");
-    EXPECT_THROW(WriteBmpFile(testCapture(2, 2, PixelFormat::Bits32), missing), StreamError);
+    EXPECT_THROW(WriteBmpFile(TestCapture(2, 2, PixelFormat::Bits32), missing), StreamError);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     SmallTmpfs readOnly(1 << 16, true);
     if (!readOnly.mounted())
         GTEST_SKIP() << "cannot mount a read-only folder here";
-    EXPECT_THROW(WriteBmpFile(testCapture(2, 2, PixelFormat::Bits32), readOnly.path("capture.bmp")), StreamError);
+    EXPECT_THROW(WriteBmpFile(TestCapture(2, 2, PixelFormat::Bits32), readOnly.path("capture.bmp")), StreamError);
     EXPECT_FALSE(std::filesystem::exists(readOnly.path("capture.bmp")));
 }
 
@@ -288,7 +288,7 @@ TEST(BmpWriter, FullDiskLeavesThePartialFile)
     SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
-    const Bitmap capture = testCapture(200, 150, PixelFormat::Bits32); // 120054 bytes: more than fits
+    const Bitmap capture = TestCapture(200, 150, PixelFormat::Bits32); // 120054 bytes: more than fits
     const std::string path = disk.path("capture.bmp");
     try {
         WriteBmpFile(capture, path);
@@ -296,7 +296,7 @@ TEST(BmpWriter, FullDiskLeavesThePartialFile)
     } catch (const StreamError& e) {
         EXPECT_STREQ(e.what(), "Stream write error");
     }
-    const auto partial = readFile(path);
+    const auto partial = ReadFile(path);
     const auto whole = bmpBytes(capture);
     ASSERT_GT(partial.size(), 54u);
     ASSERT_LT(partial.size(), whole.size());

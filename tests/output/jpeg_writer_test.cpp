@@ -204,7 +204,7 @@ TEST(JpegWriter, ColoursAndOrientationSurviveForEveryCaptureFormat)
         SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format));
         const std::string path = dir.path("c" + std::to_string(static_cast<int>(format)) + ".jpg");
         WriteJpegFile(asCapture(picture, format), 90, path);
-        const Rgb rgb = decodeWithDjpeg(path);
+        const Rgb rgb = DecodeWithDjpeg(path);
         ASSERT_EQ(rgb.width, 37);
         ASSERT_EQ(rgb.height, 29);
         expectColor(rgb, 4, 3, {255, 0, 0}, "red top left");
@@ -224,7 +224,7 @@ TEST(JpegWriter, OnePixelHighAndOnePixelWide)
                 picture.row(y)[3 * x + 2] = 255; // red
         const std::string path = dir.path("thin.jpg");
         WriteJpegFile(asCapture(picture, PixelFormat::Bits32), 80, path);
-        const Rgb rgb = decodeWithDjpeg(path);
+        const Rgb rgb = DecodeWithDjpeg(path);
         ASSERT_EQ(rgb.width, w);
         ASSERT_EQ(rgb.height, h);
         expectColor(rgb, w - 1, h - 1, {255, 0, 0}, "red");
@@ -236,7 +236,7 @@ TEST(JpegWriter, EmptyCaptureGivesAnEmptyFileAndNoError)
     ScratchDir dir;
     for (const auto& [w, h] : {std::pair{0, 7}, std::pair{7, 0}}) {
         const std::string path = dir.path("empty.jpg");
-        writeFile(path, {1, 2, 3});
+        WriteFile(path, {1, 2, 3});
         EXPECT_NO_THROW(WriteJpegFile(Bitmap(w, h, PixelFormat::Bits32, true), 80, path));
         EXPECT_EQ(std::filesystem::file_size(path), 0u) << w << "x" << h;
     }
@@ -246,7 +246,7 @@ TEST(JpegWriter, CaptureIsUnchanged)
 {
     ScratchDir dir;
     for (const PixelFormat format : {PixelFormat::Bits32, PixelFormat::Bits24, PixelFormat::Bits16, PixelFormat::Bits8}) {
-        const Bitmap original = testCapture(9, 5, format == PixelFormat::Bits8 ? PixelFormat::Bits24 : format);
+        const Bitmap original = TestCapture(9, 5, format == PixelFormat::Bits8 ? PixelFormat::Bits24 : format);
         const Bitmap capture = format == PixelFormat::Bits8 ? asCapture(original, format) : original;
         Bitmap written = capture;
         WriteJpegFile(written, 80, dir.path("same.jpg"));
@@ -274,7 +274,7 @@ TEST(JpegWriter, CompressedDataArrivesIn4096ByteSteps)
 
 TEST(JpegWriter, ShortAppendIsJpegError37)
 {
-    const Bitmap capture = testCapture(160, 120, PixelFormat::Bits32);
+    const Bitmap capture = TestCapture(160, 120, PixelFormat::Bits32);
     for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{5000}}) {
         FillingStream out(room);
         try {
@@ -298,7 +298,7 @@ TEST(JpegWriter, ErrorsOfTheTargetStreamPassThrough)
         std::size_t read(void*, std::size_t) override { return 0; }
         std::int64_t seek(std::int64_t, SeekOrigin) override { return 0; }
     } out;
-    EXPECT_THROW(CompressJpeg(testCapture(40, 30, PixelFormat::Bits32), 80, out), OutOfMemoryError);
+    EXPECT_THROW(CompressJpeg(TestCapture(40, 30, PixelFormat::Bits32), 80, out), OutOfMemoryError);
 }
 
 TEST(JpegWriter, LibjpegErrorEndsWithItsCodeAndAnEmptyFile)
@@ -316,7 +316,7 @@ TEST(JpegWriter, LibjpegErrorEndsWithItsCodeAndAnEmptyFile)
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
     // A later compression is not disturbed by the failed one.
-    EXPECT_NO_THROW(WriteJpegFile(testCapture(3, 3, PixelFormat::Bits32), 80, path));
+    EXPECT_NO_THROW(WriteJpegFile(TestCapture(3, 3, PixelFormat::Bits32), 80, path));
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
@@ -324,13 +324,13 @@ TEST(JpegWriter, FileThatCannotBeCreatedRaisesAndMakesNoFile)
 {
     ScratchDir dir;
     const std::string missing = dir.path("no-such-folder/capture.jpg");
-    EXPECT_THROW(WriteJpegFile(testCapture(4, 4, PixelFormat::Bits32), 80, missing), StreamError);
+    EXPECT_THROW(WriteJpegFile(TestCapture(4, 4, PixelFormat::Bits32), 80, missing), StreamError);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
     SmallTmpfs readOnly(1 << 16, true);
     if (!readOnly.mounted())
         GTEST_SKIP() << "cannot mount a read-only folder here";
-    EXPECT_THROW(WriteJpegFile(testCapture(4, 4, PixelFormat::Bits32), 80, readOnly.path("capture.jpg")), StreamError);
+    EXPECT_THROW(WriteJpegFile(TestCapture(4, 4, PixelFormat::Bits32), 80, readOnly.path("capture.jpg")), StreamError);
     EXPECT_FALSE(std::filesystem::exists(readOnly.path("capture.jpg")));
 }
 
@@ -350,7 +350,7 @@ TEST(JpegWriter, FullDiskIsReportedAndLeavesThePartialFile)
     } catch (const StreamError& e) {
         EXPECT_STREQ(e.what(), "Stream write error");
     }
-    const auto partial = readFile(path);
+    const auto partial = ReadFile(path);
     const auto whole = compress(capture, 100);
     ASSERT_GT(partial.size(), 0u);
     ASSERT_LT(partial.size(), whole.size());

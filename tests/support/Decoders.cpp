@@ -10,7 +10,7 @@
 
 namespace lv::test {
 
-Rgb parsePpm(const std::vector<std::uint8_t>& ppm)
+Rgb ParsePpm(const std::vector<std::uint8_t>& ppm)
 {
     Rgb rgb;
     int maxval = 0;
@@ -26,28 +26,28 @@ Rgb parsePpm(const std::vector<std::uint8_t>& ppm)
     return rgb;
 }
 
-Rgb decodeWithImageMagick(const std::string& path)
+Rgb DecodeWithImageMagick(const std::string& path)
 {
-    const RunResult r = run({"convert", path, "-depth", "8", "ppm:-"});
+    const RunResult r = RunProgram({"convert", path, "-depth", "8", "ppm:-"});
     if (r.exitCode != 0)
         throw std::runtime_error("ImageMagick cannot read " + path + ": " + r.err);
-    return parsePpm(r.out);
+    return ParsePpm(r.out);
 }
 
-Rgb decodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix)
+Rgb DecodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix)
 {
     ScratchDir dir;
     const std::string path = dir.path("picture" + suffix);
-    writeFile(path, file);
-    return decodeWithImageMagick(path);
+    WriteFile(path, file);
+    return DecodeWithImageMagick(path);
 }
 
-Rgb decodeWithDjpeg(const std::string& path)
+Rgb DecodeWithDjpeg(const std::string& path)
 {
-    const RunResult r = run({"djpeg", "-ppm", path});
+    const RunResult r = RunProgram({"djpeg", "-ppm", path});
     if (r.exitCode != 0)
         throw std::runtime_error("djpeg cannot read " + path + ": " + r.err);
-    return parsePpm(r.out);
+    return ParsePpm(r.out);
 }
 
 } // namespace lv::test

@@ -17,12 +17,12 @@ struct Rgb {
 };
 
 // These raise std::runtime_error with the decoder's message when it refuses the file.
-Rgb decodeWithImageMagick(const std::string& path);
+Rgb DecodeWithImageMagick(const std::string& path);
 // The same for a file held in memory; `suffix` (".gif") names its kind.
-Rgb decodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix);
-Rgb decodeWithDjpeg(const std::string& path);
+Rgb DecodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix);
+Rgb DecodeWithDjpeg(const std::string& path);
 // Parses a binary PPM (P6, maxval 255) held in memory.
-Rgb parsePpm(const std::vector<std::uint8_t>& ppm);
+Rgb ParsePpm(const std::vector<std::uint8_t>& ppm);
 
 // The first frame of a GIF as giflib reads it: the screen, the frame's size,
 // its colour table (r, g, b triplets) and its pixel indices.
@@ -37,6 +37,6 @@ struct DecodedGif {
     std::vector<std::uint8_t> indices;
 };
 // Fails the test (and returns what it got so far) on any giflib error.
-DecodedGif decodeWithGiflib(const std::vector<std::uint8_t>& file);
+DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file);
 
 } // namespace lv::test

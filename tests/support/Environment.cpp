@@ -17,14 +17,14 @@ void setVariable(const std::string& name, const std::optional<std::string>& valu
 
 } // namespace
 
-std::optional<std::string> environmentVariable(const std::string& name)
+std::optional<std::string> EnvironmentVariable(const std::string& name)
 {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value)
-    : name_(std::move(name)), old_(environmentVariable(name_))
+    : name_(std::move(name)), old_(EnvironmentVariable(name_))
 {
     setVariable(name_, value);
 }

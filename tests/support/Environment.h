@@ -7,7 +7,7 @@
 namespace lv::test {
 
 // The variable's value, or nothing when it is not set.
-std::optional<std::string> environmentVariable(const std::string& name);
+std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 // Sets the variable (unsets it for nothing) while it lives; then puts back
 // the value it had, or unsets it when it had none.

@@ -7,7 +7,7 @@
 
 namespace lv::test {
 
-std::vector<std::uint8_t> readFile(const std::string& path);
-void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace lv::test

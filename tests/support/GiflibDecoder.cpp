@@ -1,4 +1,4 @@
-// decodeWithGiflib (Decoders.h): the one decoder that is a library, not a
+// DecodeWithGiflib (Decoders.h): the one decoder that is a library, not a
 // program, and the only file here that needs giflib's header.
 #include "Decoders.h"
 
@@ -29,7 +29,7 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int count)
 
 } // namespace
 
-DecodedGif decodeWithGiflib(const std::vector<std::uint8_t>& file)
+DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file)
 {
     DecodedGif result;
     MemoryReader reader{&file, 0};

@@ -10,7 +10,7 @@
 namespace lv::test {
 
 template <class Buffer>
-std::uint8_t byteAt(const Buffer& bytes, std::size_t at)
+std::uint8_t ByteAt(const Buffer& bytes, std::size_t at)
 {
     if (at >= static_cast<std::size_t>(bytes.size()))
         throw std::out_of_range("byte " + std::to_string(at) + " is past the end");
@@ -18,15 +18,15 @@ std::uint8_t byteAt(const Buffer& bytes, std::size_t at)
 }
 
 template <class Buffer>
-unsigned le16(const Buffer& bytes, std::size_t at)
+unsigned Le16(const Buffer& bytes, std::size_t at)
 {
-    return static_cast<unsigned>(byteAt(bytes, at) | (byteAt(bytes, at + 1) << 8));
+    return static_cast<unsigned>(ByteAt(bytes, at) | (ByteAt(bytes, at + 1) << 8));
 }
 
 template <class Buffer>
-std::uint32_t le32(const Buffer& bytes, std::size_t at)
+std::uint32_t Le32(const Buffer& bytes, std::size_t at)
 {
-    return le16(bytes, at) | (static_cast<std::uint32_t>(le16(bytes, at + 2)) << 16);
+    return Le16(bytes, at) | (static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16);
 }
 
 } // namespace lv::test

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace lv::test {
 
-RunResult run(const std::vector<std::string>& argv)
+RunResult RunProgram(const std::vector<std::string>& argv)
 {
     // Standard error goes to a file, so that a program that fills both
     // channels never blocks on the one we are not reading.
@@ -52,7 +52,7 @@ RunResult run(const std::vector<std::string>& argv)
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    const auto err = readFile(errPath);
+    const auto err = ReadFile(errPath);
     result.err.assign(err.begin(), err.end());
     return result;
 }

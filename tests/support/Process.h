@@ -15,6 +15,6 @@ struct RunResult {
 
 // Runs argv[0] (looked up on PATH) with the argument vector as it is; raises
 // std::runtime_error when it cannot be started.
-RunResult run(const std::vector<std::string>& argv);
+RunResult RunProgram(const std::vector<std::string>& argv);
 
 } // namespace lv::test

@@ -4,7 +4,7 @@
 
 namespace lv::test {
 
-Color testColor(int x, int y, int width, int height)
+Color TestPictureColor(int x, int y, int width, int height)
 {
     // Left third red, then blue, then a gradient; the top row green on its
     // left half; the bottom-right pixel white. Nothing is symmetric.
@@ -19,13 +19,13 @@ Color testColor(int x, int y, int width, int height)
     return {static_cast<std::uint8_t>(40 + 7 * x % 200), static_cast<std::uint8_t>(200 - 9 * y % 180), 96};
 }
 
-lv::Bitmap testPicture(int width, int height)
+lv::Bitmap TestPicture(int width, int height)
 {
     lv::Bitmap picture(width, height, lv::PixelFormat::Bits24);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = picture.row(y);
         for (int x = 0; x < width; ++x) {
-            const Color c = testColor(x, y, width, height);
+            const Color c = TestPictureColor(x, y, width, height);
             row[3 * x] = c.b;
             row[3 * x + 1] = c.g;
             row[3 * x + 2] = c.r;
@@ -34,13 +34,13 @@ lv::Bitmap testPicture(int width, int height)
     return picture;
 }
 
-lv::Bitmap testCapture(int width, int height, lv::PixelFormat format)
+lv::Bitmap TestCapture(int width, int height, lv::PixelFormat format)
 {
     lv::Bitmap capture(width, height, format, true);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = capture.row(y);
         for (int x = 0; x < width; ++x) {
-            const Color c = testColor(x, y, width, height);
+            const Color c = TestPictureColor(x, y, width, height);
             switch (format) {
             case lv::PixelFormat::Bits32:
                 row[4 * x] = c.b;
@@ -63,7 +63,7 @@ lv::Bitmap testCapture(int width, int height, lv::PixelFormat format)
                 break;
             }
             default:
-                throw std::logic_error("testCapture: not a true-colour format");
+                throw std::logic_error("TestCapture: not a true-colour format");
             }
         }
     }

@@ -45,8 +45,8 @@
 namespace lv {
 namespace {
 
-using test::settle;
-using test::waitUntil;
+using test::Settle;
+using test::WaitUntil;
 
 // Words of Qt's dialogs in English that are no Spanish words ("No" is both).
 const QSet<QString>& englishWords()
@@ -299,7 +299,7 @@ TEST_F(DialogWalkTest, EveryDialogAndMessageBoxIsSpanishAndCentredOnItsOwner)
 TEST_F(DialogWalkTest, BoxOfTheHiddenMainWindowIsCentredOnTheScreen)
 {
     w->hide();
-    settle();
+    Settle();
     ModalWalker walker([this](QWidget* modal) { drive(modal); });
     w->Ayudarpida1->trigger();
     ASSERT_EQ(walker.seen.size(), 1u);

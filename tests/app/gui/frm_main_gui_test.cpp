@@ -37,11 +37,11 @@ namespace {
 
 using test::Backdrop;
 using test::MessageBoxAnswerer;
-using test::screenPixel;
-using test::settle;
-using test::waitUntil;
-using test::xdotool;
-using test::xprop;
+using test::ScreenPixel;
+using test::Settle;
+using test::WaitUntil;
+using test::Xdotool;
+using test::Xprop;
 
 class FrmMainTest : public test::MainWindowTest {
 protected:
@@ -54,7 +54,7 @@ TEST_F(FrmMainTest, DesignSizeGivesTheHoleAndCaption)
     EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 350, 250));
     const QString caption = QStringLiteral("Lentevisor - por Quirovan (350px por 250px)");
     EXPECT_EQ(w->windowTitle(), caption);
-    EXPECT_TRUE(waitUntil([&] { return xprop(w->winId(), "WM_NAME").contains(caption); }));
+    EXPECT_TRUE(WaitUntil([&] { return Xprop(w->winId(), "WM_NAME").contains(caption); }));
     // The toolbar sits right above the hole.
     EXPECT_EQ(w->Panel1->geometry(), QRect(4, 22, 350, 37));
 }
@@ -99,21 +99,21 @@ TEST_F(FrmMainTest, HoleShowsTheScreenBeneathAndPassesClicksThrough)
     back.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
     w->raise();
-    settle(300);
+    Settle(300);
 
     const QRect hole = SharedState().FrameHole;
     const QPoint inHole = w->mapToGlobal(hole.center());
     const QPoint inHoleCorner = w->mapToGlobal(hole.topLeft());
     const QPoint onToolbar = w->mapToGlobal(QPoint(300, 40));
     const QPoint onBorder = w->mapToGlobal(QPoint(1, 150));
-    EXPECT_EQ(screenPixel(inHole), QColor(0, 200, 0));
-    EXPECT_EQ(screenPixel(inHoleCorner), QColor(0, 200, 0));
-    EXPECT_NE(screenPixel(onToolbar), QColor(0, 200, 0));
-    EXPECT_NE(screenPixel(onBorder), QColor(0, 200, 0));
-    EXPECT_NE(screenPixel(inHoleCorner - QPoint(1, 1)), QColor(0, 200, 0));
+    EXPECT_EQ(ScreenPixel(inHole), QColor(0, 200, 0));
+    EXPECT_EQ(ScreenPixel(inHoleCorner), QColor(0, 200, 0));
+    EXPECT_NE(ScreenPixel(onToolbar), QColor(0, 200, 0));
+    EXPECT_NE(ScreenPixel(onBorder), QColor(0, 200, 0));
+    EXPECT_NE(ScreenPixel(inHoleCorner - QPoint(1, 1)), QColor(0, 200, 0));
 
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(inHole.x()), QString::number(inHole.y()), "click", "1"}));
-    EXPECT_TRUE(waitUntil([&] { return back.presses == 1; }));
+    ASSERT_TRUE(Xdotool({"mousemove", QString::number(inHole.x()), QString::number(inHole.y()), "click", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return back.presses == 1; }));
 }
 
 TEST_F(FrmMainTest, ModeButtonsAreOneGroupAndTheOtherModesKeepOnlyTheBand)
@@ -130,15 +130,15 @@ TEST_F(FrmMainTest, ModeButtonsAreOneGroupAndTheOtherModesKeepOnlyTheBand)
         w->btn_marco->click();
         w->Siemprearriba1->setChecked(true);
         mode->click();
-        settle(300);
+        Settle(300);
         EXPECT_TRUE(mode->isChecked());
         EXPECT_FALSE(w->btn_marco->isChecked());
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan"));
         // Below the toolbar and at the outer edge the window is gone.
-        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
-        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
-        EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(1, 30))), QColor(0, 0, 210));
-        EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(300, 40))), QColor(0, 0, 210));
+        EXPECT_EQ(ScreenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
+        EXPECT_EQ(ScreenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
+        EXPECT_EQ(ScreenPixel(w->mapToGlobal(QPoint(1, 30))), QColor(0, 0, 210));
+        EXPECT_NE(ScreenPixel(w->mapToGlobal(QPoint(300, 40))), QColor(0, 0, 210));
         // The band that stays runs from row 4 to row 58 and from column 4 to
         // the fifth column from the right, both ends included.
         const int right = w->width() - 5;
@@ -151,16 +151,16 @@ TEST_F(FrmMainTest, ModeButtonsAreOneGroupAndTheOtherModesKeepOnlyTheBand)
         };
         for (const auto& e : edges) {
             SCOPED_TRACE(testing::Message() << "at " << e.at.x() << "," << e.at.y());
-            EXPECT_EQ(screenPixel(w->mapToGlobal(e.at)) != QColor(0, 0, 210), e.shown);
+            EXPECT_EQ(ScreenPixel(w->mapToGlobal(e.at)) != QColor(0, 0, 210), e.shown);
         }
         // Full-screen mode takes the "on top" mark away; the other mode does not.
         EXPECT_EQ(w->Siemprearriba1->isChecked(), mode == w->btn_ventana);
     }
     w->btn_marco->click();
-    settle(300);
+    Settle(300);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
-    EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
-    EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
+    EXPECT_NE(ScreenPixel(w->mapToGlobal(QPoint(1, 150))), QColor(0, 0, 210));
+    EXPECT_EQ(ScreenPixel(w->mapToGlobal(QPoint(180, 62))), QColor(0, 0, 210));
 }
 
 TEST_F(FrmMainTest, ArrowsSizeAndCtrlArrowsMove)
@@ -287,12 +287,12 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
 TEST_F(FrmMainTest, MenuOpensFromTheOptionsButtonAndAsContextMenu)
 {
     w->btn_opciones->click();
-    EXPECT_TRUE(waitUntil([&] { return w->PopupMenu1->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return w->PopupMenu1->isVisible(); }));
     w->PopupMenu1->hide();
-    settle();
+    Settle();
     const QPoint onStrip = w->mapToGlobal(QPoint(280, 40));
-    ASSERT_TRUE(xdotool({"mousemove", QString::number(onStrip.x()), QString::number(onStrip.y()), "click", "3"}));
-    EXPECT_TRUE(waitUntil([&] { return w->PopupMenu1->isVisible(); }));
+    ASSERT_TRUE(Xdotool({"mousemove", QString::number(onStrip.x()), QString::number(onStrip.y()), "click", "3"}));
+    EXPECT_TRUE(WaitUntil([&] { return w->PopupMenu1->isVisible(); }));
     w->PopupMenu1->hide();
 }
 
@@ -326,12 +326,12 @@ TEST_F(FrmMainTest, SizePresetsSetTheHoleAndKeepPlaceAndMode)
     w->raise();
     w->btn_pantalla_completa->click();
     w->N80x601->trigger();
-    settle(300);
+    Settle(300);
     EXPECT_TRUE(w->btn_pantalla_completa->isChecked());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lentevisor - por Quirovan"));
     EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 80, 60));
-    EXPECT_NE(screenPixel(w->mapToGlobal(QPoint(1, 100))), QColor(210, 0, 0));
-    EXPECT_EQ(screenPixel(w->mapToGlobal(QPoint(40, 90))), QColor(210, 0, 0));
+    EXPECT_NE(ScreenPixel(w->mapToGlobal(QPoint(1, 100))), QColor(210, 0, 0));
+    EXPECT_EQ(ScreenPixel(w->mapToGlobal(QPoint(40, 90))), QColor(210, 0, 0));
 }
 
 TEST_F(FrmMainTest, SizeDialogResizesOnlyForPositiveSides)

@@ -30,9 +30,9 @@ namespace lv {
 namespace {
 
 using test::MessageBoxAnswerer;
-using test::settle;
-using test::waitUntil;
-using test::xdotool;
+using test::Settle;
+using test::WaitUntil;
+using test::Xdotool;
 
 const QString kGeneral = QStringLiteral("General");
 
@@ -69,8 +69,8 @@ protected:
         w->move(200, 150);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
-        settle();
+        ASSERT_TRUE(WaitUntil([this] { return w->isActiveWindow(); }));
+        Settle();
     }
 
     QString ini;
@@ -95,7 +95,7 @@ TEST_F(FrmMainSettingsTest, FirstActivationAppliesTheFile)
     // Later activations leave the window as it is.
     w->resize(250, 200);
     w->activateWindow();
-    settle();
+    Settle();
     EXPECT_EQ(w->size(), QSize(250, 200));
 }
 
@@ -203,8 +203,8 @@ TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)
         EXPECT_EQ(box.icon, QMessageBox::Information);
     };
     start();
-    EXPECT_TRUE(waitUntil([&] { return !seen.isEmpty(); }));
-    settle(300);
+    EXPECT_TRUE(WaitUntil([&] { return !seen.isEmpty(); }));
+    Settle(300);
     EXPECT_EQ(seen, QStringList{QStringLiteral("Ayuda rápida")});
     EXPECT_TRUE(SharedState().FirstRunFlag);
 }
@@ -214,22 +214,22 @@ TEST_F(FrmMainSettingsTest, CaptionBarMovesAndBorderResizesWithoutAWindowManager
     writeSettings({{"FirstRun", "0"}});
     start();
     w->setGeometry(200, 150, 358, 313);
-    settle();
+    Settle();
     auto drag = [](QPoint from, QPoint to) {
-        return xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
-            && xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())})
-            && xdotool({"mouseup", "1"});
+        return Xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
+            && Xdotool({"mousemove", "--sync", QString::number(to.x()), QString::number(to.y())})
+            && Xdotool({"mouseup", "1"});
     };
     // The caption bar, away from the close box.
     ASSERT_TRUE(drag({260, 160}, {300, 190}));
-    EXPECT_TRUE(waitUntil([&] { return w->pos() == QPoint(240, 180); })) << w->pos().x() << "," << w->pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return w->pos() == QPoint(240, 180); })) << w->pos().x() << "," << w->pos().y();
     // The strip of the toolbar.
     ASSERT_TRUE(drag({240 + 300, 180 + 40}, {240 + 290, 180 + 35}));
-    EXPECT_TRUE(waitUntil([&] { return w->pos() == QPoint(230, 175); })) << w->pos().x() << "," << w->pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return w->pos() == QPoint(230, 175); })) << w->pos().x() << "," << w->pos().y();
     // The bottom-right corner.
     const QPoint corner = w->geometry().bottomRight() - QPoint(1, 1);
     ASSERT_TRUE(drag(corner, corner + QPoint(20, 10)));
-    EXPECT_TRUE(waitUntil([&] { return w->size() == QSize(378, 323); }))
+    EXPECT_TRUE(WaitUntil([&] { return w->size() == QSize(378, 323); }))
         << w->width() << "x" << w->height();
     EXPECT_EQ(SharedState().FrameHole, QRect(4, 59, 370, 260));
 }

@@ -15,9 +15,9 @@
 namespace lv {
 namespace {
 
-using test::settle;
-using test::waitUntil;
-using test::xprop;
+using test::Settle;
+using test::WaitUntil;
+using test::Xprop;
 
 TEST(ElideCaption, KeepsTheSizeNoteAndShortensTheTextBeforeIt)
 {
@@ -93,8 +93,8 @@ TEST_F(TextsFitTest, CaptionKeepsTheHoleSizeAtSmallSizes)
         EXPECT_LE(QFontMetrics(frame.captionFont()).horizontalAdvance(drawn), frame.captionTextRect().width());
         // The window's own title, which the window system shows, stays whole.
         EXPECT_EQ(w->windowTitle(), full);
-        EXPECT_TRUE(waitUntil([&] { return xprop(w->winId(), "WM_NAME").contains(full); }))
-            << xprop(w->winId(), "WM_NAME").toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return Xprop(w->winId(), "WM_NAME").contains(full); }))
+            << Xprop(w->winId(), "WM_NAME").toStdString();
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(TextsFitTest, SizeDialogShowsItsLabelsWhole)
 {
     TFormTam* dialog = windows->FormTam;
     dialog->show();
-    settle();
+    Settle();
     QStringList texts;
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
         SCOPED_TRACE(label->text().toStdString());

@@ -14,7 +14,7 @@
 namespace lv {
 namespace {
 
-using test::waitUntil;
+using test::WaitUntil;
 
 class WindowFrameTest : public test::MainWindowTest {
 protected:
@@ -29,7 +29,7 @@ protected:
     void placeAtStart()
     {
         w->setGeometry(kStart);
-        ASSERT_TRUE(waitUntil([this] { return w->geometry() == kStart; }));
+        ASSERT_TRUE(WaitUntil([this] { return w->geometry() == kStart; }));
     }
 
     // A mouse event as the window system would hand it to the window.
@@ -109,7 +109,7 @@ TEST_F(WindowFrameTest, EachPartOfTheFrameHasItsCursorAndDrag)
             EXPECT_EQ(w->cursor().shape(), *c.cursor);
         }
         drag(c.at, c.drag);
-        EXPECT_TRUE(waitUntil([&] { return w->geometry() == c.after; }))
+        EXPECT_TRUE(WaitUntil([&] { return w->geometry() == c.after; }))
             << w->x() << "," << w->y() << " " << w->width() << "x" << w->height();
         placeAtStart();
     }

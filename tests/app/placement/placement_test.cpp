@@ -38,14 +38,14 @@ namespace lv {
 namespace {
 
 using test::Backdrop;
-using test::clientRect;
+using test::ClientRect;
 using test::MessageBoxAnswerer;
-using test::screenPixel;
+using test::ScreenPixel;
 using test::SeenBox;
-using test::settle;
-using test::waitUntil;
-using test::xdotool;
-using test::xprop;
+using test::Settle;
+using test::WaitUntil;
+using test::Xdotool;
+using test::Xprop;
 
 const QString kPickText = QStringLiteral(
     "Después de aceptar este mensaje cliquea sobre la ventana con la que quieras mantener una posición relativa y "
@@ -58,7 +58,7 @@ const QString kFollowingText = QStringLiteral(
 
 bool isStayOnTop(unsigned long window)
 {
-    return xprop(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE"));
+    return Xprop(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE"));
 }
 
 // The X window a widget has now. QWidget::winId() keeps answering the old id
@@ -79,7 +79,7 @@ public:
         : test::Xlogo(QStringLiteral("Ventana a seguir %1").arg(++made_),
             {QStringLiteral("-geometry"), QStringLiteral("200x150+700+450")})
     {
-        settle(200); // openbox frames it
+        Settle(200); // openbox frames it
     }
 
 private:
@@ -104,11 +104,11 @@ protected:
                 return;
             const unsigned long window = target->window();
             QTimer::singleShot(300, [window] {
-                const std::optional<QRect> r = clientRect(window);
+                const std::optional<QRect> r = ClientRect(window);
                 if (!r)
                     return;
                 const QPoint c = r->center();
-                xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+                Xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
             });
         };
         w->Mantenerposicin1->trigger();
@@ -118,7 +118,7 @@ protected:
     // Where the server has our window.
     QPoint mainOnServer() const
     {
-        const std::optional<QRect> r = clientRect(nativeId(w));
+        const std::optional<QRect> r = ClientRect(nativeId(w));
         return r ? r->topLeft() : QPoint(-100000, -100000);
     }
 
@@ -144,9 +144,9 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
     EXPECT_TRUE(w->Mantenerposicin1->isChecked());
     // Following puts the window on top, and the window does not jump.
     EXPECT_TRUE(w->btn_on_top->isChecked());
-    EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)); }));
+    EXPECT_TRUE(WaitUntil([&] { return isStayOnTop(nativeId(w)); }));
     EXPECT_FALSE(w->Siemprearriba1->isChecked());
-    EXPECT_TRUE(waitUntil([&] { return mainOnServer() == start; }))
+    EXPECT_TRUE(WaitUntil([&] { return mainOnServer() == start; }))
         << "main at " << mainOnServer().x() << "," << mainOnServer().y();
 
     struct Step {
@@ -161,24 +161,24 @@ TEST_F(PlacementTest, FollowsMovesAndWideningOfThePickedWindow)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        const std::optional<QRect> before = clientRect(logo.window());
+        const std::optional<QRect> before = ClientRect(logo.window());
         ASSERT_TRUE(before);
         const QPoint mainBefore = mainOnServer();
-        ASSERT_TRUE(xdotool(step.command));
-        ASSERT_TRUE(waitUntil([&] { return clientRect(logo.window()) != before; }));
-        const QRect after = *clientRect(logo.window());
+        ASSERT_TRUE(Xdotool(step.command));
+        ASSERT_TRUE(WaitUntil([&] { return ClientRect(logo.window()) != before; }));
+        const QRect after = *ClientRect(logo.window());
         // Same distance to the target's top edge and to its right edge.
         const QPoint expected =
             mainBefore + QPoint(after.right() - before->right(), after.top() - before->top());
-        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == expected; }))
+        EXPECT_TRUE(WaitUntil([&] { return mainOnServer() == expected; }))
             << "main at " << mainOnServer().x() << "," << mainOnServer().y() << ", expected " << expected.x() << ","
             << expected.y();
     }
 
     // A minimized window still counts: following goes on, nothing is said.
     const QPoint beforeMinimize = mainOnServer();
-    ASSERT_TRUE(xdotool({"windowminimize", logo.id()}));
-    settle(500);
+    ASSERT_TRUE(Xdotool({"windowminimize", logo.id()}));
+    Settle(500);
     EXPECT_TRUE(w->TimerPos->isActive());
     EXPECT_EQ(closer.seen.size(), 2u);
     EXPECT_EQ(mainOnServer(), beforeMinimize);
@@ -199,7 +199,7 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
     };
     const Case cases[] = {
         {"closed", [](FramedLogo& logo) { logo.kill(); }},
-        {"unmapped", [](FramedLogo& logo) { xdotool({"windowunmap", logo.id()}); }},
+        {"unmapped", [](FramedLogo& logo) { Xdotool({"windowunmap", logo.id()}); }},
     };
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint centreCorner(screen.width() / 2 - w->width(), screen.height() / 2 - w->height());
@@ -214,17 +214,17 @@ TEST_F(PlacementTest, TargetGoneOrHiddenSendsTheWindowToTheScreenCentre)
         ASSERT_EQ(closer.seen.size(), 2u);
 
         c.end(logo);
-        ASSERT_TRUE(waitUntil([&] { return closer.seen.size() == 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return closer.seen.size() == 3; }));
         EXPECT_FALSE(w->TimerPos->isActive());
         EXPECT_EQ(closer.seen[2].title, QStringLiteral("Seguir posición con otra ventana fue desactivado"));
         EXPECT_EQ(closer.seen[2].text, QStringLiteral("La ventana seleccionada ya no está visible"));
         EXPECT_EQ(closer.seen[2].icon, QMessageBox::Warning);
-        EXPECT_TRUE(waitUntil([&] { return !w->Mantenerposicin1->isChecked(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !w->Mantenerposicin1->isChecked(); }));
         // The bottom-right corner is at the centre of the screen.
-        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == centreCorner; }));
+        EXPECT_TRUE(WaitUntil([&] { return mainOnServer() == centreCorner; }));
         // Always on top stays.
         EXPECT_TRUE(w->btn_on_top->isChecked());
-        settle(100);
+        Settle(100);
         EXPECT_EQ(closer.seen.size(), 3u);
     }
 }
@@ -235,7 +235,7 @@ TEST_F(PlacementTest, NoOtherWindowPickedIsAnError)
     ASSERT_NE(bystander.window(), 0u);
     w->raise();
     w->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return w->isActiveWindow(); }));
+    ASSERT_TRUE(WaitUntil([&] { return w->isActiveWindow(); }));
     const QPoint start = mainOnServer();
     chooseFollow(nullptr);
 
@@ -307,9 +307,9 @@ TEST_F(PlacementTest, ToggleAndMenuItemKeepTheirOwnMarks)
         EXPECT_EQ(w->btn_on_top->isChecked(), s.onTop);
         EXPECT_EQ(w->Siemprearriba1->isChecked(), s.mark);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(waitUntil([&] { return isStayOnTop(nativeId(w)) == s.onTop; }));
+        EXPECT_TRUE(WaitUntil([&] { return isStayOnTop(nativeId(w)) == s.onTop; }));
         // The new native window is where the old one was.
-        EXPECT_TRUE(waitUntil([&] { return mainOnServer() == at; }))
+        EXPECT_TRUE(WaitUntil([&] { return mainOnServer() == at; }))
             << "at " << mainOnServer().x() << "," << mainOnServer().y() << ", was " << at.x() << "," << at.y();
         EXPECT_EQ(w->size(), QSize(358, 313));
         EXPECT_TRUE(s.mode->isChecked());
@@ -323,7 +323,7 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
     back.setGeometry(w->geometry().adjusted(-40, -40, 40, 40));
     back.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&back));
-    settle(200);
+    Settle(200);
 
     const QRect hole = SharedState().FrameHole;
     struct Case {
@@ -349,21 +349,21 @@ TEST_F(PlacementTest, ShapeAndHotKeySurviveTheStyleChange)
             ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
             const QPoint through = w->mapToGlobal(c.seeThrough);
             const QPoint covered = w->mapToGlobal(c.covered);
-            EXPECT_TRUE(waitUntil([&] {
-                return screenPixel(through) == QColor(0, 190, 0) && screenPixel(covered) != QColor(0, 190, 0);
+            EXPECT_TRUE(WaitUntil([&] {
+                return ScreenPixel(through) == QColor(0, 190, 0) && ScreenPixel(covered) != QColor(0, 190, 0);
             }));
         }
     }
 
     // Another program cannot have the key: we hold it still.
-    EXPECT_FALSE(test::otherClientCanGrabCtrlF12());
+    EXPECT_FALSE(test::OtherClientCanGrabCtrlF12());
 
     // And Ctrl+F12 still captures.
     w->Copiaralportapapeles1->trigger();
     w->Consonido1->setChecked(false);
     const int count = SharedState().CaptureCount;
-    ASSERT_TRUE(xdotool({"key", "ctrl+F12"}));
-    EXPECT_TRUE(waitUntil([&] { return SharedState().CaptureCount == count + 1 && !closer.seen.empty(); }));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+F12"}));
+    EXPECT_TRUE(WaitUntil([&] { return SharedState().CaptureCount == count + 1 && !closer.seen.empty(); }));
     ASSERT_FALSE(closer.seen.empty());
     EXPECT_EQ(closer.seen.back().title, QStringLiteral("Captura realizada"));
 }

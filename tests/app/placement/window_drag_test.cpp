@@ -15,9 +15,9 @@
 namespace lv {
 namespace {
 
-using test::settle;
-using test::waitUntil;
-using test::xdotool;
+using test::Settle;
+using test::WaitUntil;
+using test::Xdotool;
 
 class WindowDragTest : public test::MainWindowTest {
 protected:
@@ -26,13 +26,13 @@ protected:
     void TearDown() override
     {
         // A move the window manager still runs would catch the next test's window.
-        xdotool({"click", "1"});
+        Xdotool({"click", "1"});
         MainWindowTest::TearDown();
     }
 
     static bool pointer(const QPoint& at)
     {
-        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+        return Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     }
 };
 
@@ -44,22 +44,22 @@ TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
         const QPoint start = ServerTopLeft(*w);
         const QPoint grip = start + QPoint(280, 40); // on the strip, right of the buttons
         ASSERT_TRUE(pointer(grip));
-        ASSERT_TRUE(xdotool({"mousedown", button}));
-        settle(100);
+        ASSERT_TRUE(Xdotool({"mousedown", button}));
+        Settle(100);
         // In steps, as a hand moves.
         for (int step = 1; step <= 4; ++step) {
             ASSERT_TRUE(pointer(grip + QPoint(15, 10) * step));
-            settle(50);
+            Settle(50);
         }
-        ASSERT_TRUE(xdotool({"mouseup", button}));
-        settle(200);
+        ASSERT_TRUE(Xdotool({"mouseup", button}));
+        Settle(200);
         const QPoint dropped = start + QPoint(60, 40);
-        EXPECT_TRUE(waitUntil([&] { return ServerTopLeft(*w) == dropped; }))
+        EXPECT_TRUE(WaitUntil([&] { return ServerTopLeft(*w) == dropped; }))
             << ServerTopLeft(*w).x() << "," << ServerTopLeft(*w).y();
 
         // The pointer goes on without a button: the window stays.
         ASSERT_TRUE(pointer(grip + QPoint(200, 150)));
-        settle(400);
+        Settle(400);
         const QPoint after = ServerTopLeft(*w);
         EXPECT_EQ(after, dropped) << "the window went on to " << after.x() << "," << after.y();
     }

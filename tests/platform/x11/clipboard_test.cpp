@@ -22,7 +22,7 @@ constexpr int kHeight = 5;
 QByteArray readClipboard(const QString& target, int* exitCode = nullptr)
 {
 
-    const auto r = lv::test::run(QStringLiteral("xclip"),
+    const auto r = lv::test::RunProgram(QStringLiteral("xclip"),
         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target, QStringLiteral("-o")});
     if (exitCode != nullptr)
         *exitCode = r.exitCode;
@@ -185,7 +185,7 @@ TEST(Clipboard, EmptyCaptureEmptiesTheClipboard)
 
 TEST(Clipboard, WithoutAnApplicationTheClipboardCannotBeOpened)
 {
-    const auto r = lv::test::run(
+    const auto r = lv::test::RunProgram(
         QCoreApplication::applicationFilePath(), {QStringLiteral("--lv-copy-without-application")}, 30000);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.trimmed(), QByteArray("Cannot open clipboard"));

@@ -21,9 +21,9 @@
 
 namespace {
 
-using lv::test::waitUntil;
+using lv::test::WaitUntil;
 using lv::test::Xlogo;
-using lv::test::xdotool;
+using lv::test::Xdotool;
 
 QString id(unsigned long window)
 {
@@ -36,12 +36,12 @@ TEST(ForegroundWindow, ActiveWindowWithItsFrame)
     Xlogo first(QStringLiteral("Primera ventana"), {QStringLiteral("-geometry"), QStringLiteral("151x97+60+40")});
     Xlogo second(QStringLiteral("Segunda ventana"), {QStringLiteral("-geometry"), QStringLiteral("133x71+400+300")});
     for (const Xlogo* logo : {&first, &second, &first}) {
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(logo->window())});
-        ASSERT_TRUE(waitUntil([&] { return lv::ForegroundWindow().window == logo->window(); }));
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(logo->window())});
+        ASSERT_TRUE(WaitUntil([&] { return lv::ForegroundWindow().window == logo->window(); }));
         const lv::ForegroundWindowInfo info = lv::ForegroundWindow();
         EXPECT_EQ(info.title, logo == &second ? QStringLiteral("Segunda ventana") : QStringLiteral("Primera ventana"));
-        const QRect frame = lv::test::xwininfoRect(logo->window(), true);
-        const QRect client = lv::test::xwininfoRect(logo->window(), false);
+        const QRect frame = lv::test::XwininfoRect(logo->window(), true);
+        const QRect client = lv::test::XwininfoRect(logo->window(), false);
         EXPECT_EQ(info.outerRect, frame);
         EXPECT_TRUE(info.outerRect.contains(client));
         EXPECT_GT(client.top() - info.outerRect.top(), 10) << "the title bar is part of the rectangle";
@@ -78,8 +78,8 @@ TEST(ForegroundWindow, TitleIsUtf8AndCutTo99Characters)
     };
     for (const Case& c : cases) {
         TitledWindow window(c.title);
-        ASSERT_TRUE(waitUntil([&] { return lv::IsWindowViewable(window.winId()); }));
-        EXPECT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
+        ASSERT_TRUE(WaitUntil([&] { return lv::IsWindowViewable(window.winId()); }));
+        EXPECT_TRUE(WaitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
             << "got " << lv::WindowTitle(window.winId()).toStdString();
         EXPECT_LE(lv::WindowTitle(window.winId()).size(), 99);
     }
@@ -88,10 +88,10 @@ TEST(ForegroundWindow, TitleIsUtf8AndCutTo99Characters)
 TEST(ForegroundWindow, LegacyWmNameWhenThereIsNoNetWmName)
 {
     TitledWindow window(QStringLiteral("Nombre nuevo"));
-    ASSERT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Nombre nuevo"); }));
+    ASSERT_TRUE(WaitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Nombre nuevo"); }));
     const QString w = id(window.winId());
-    ASSERT_EQ(lv::test::run(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-remove"), QStringLiteral("_NET_WM_NAME")}).exitCode, 0);
-    ASSERT_EQ(lv::test::run(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-f"), QStringLiteral("WM_NAME"),
+    ASSERT_EQ(lv::test::RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-remove"), QStringLiteral("_NET_WM_NAME")}).exitCode, 0);
+    ASSERT_EQ(lv::test::RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), w, QStringLiteral("-f"), QStringLiteral("WM_NAME"),
                   QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("WM_NAME"), QStringLiteral("Nombre antiguo")}).exitCode,
         0);
     EXPECT_EQ(lv::WindowTitle(window.winId()), QStringLiteral("Nombre antiguo"));
@@ -150,12 +150,12 @@ TEST(ForegroundWindow, TitleTakesEitherTextTypeEndsAtNulAndFallsBackToWmName)
             QStringLiteral("viejo")},
     };
     TitledWindow window(QStringLiteral("Inicial"));
-    ASSERT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Inicial"); }));
+    ASSERT_TRUE(WaitUntil([&] { return lv::WindowTitle(window.winId()) == QStringLiteral("Inicial"); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setTextProperty(window.winId(), "_NET_WM_NAME", c.netWmName);
         setTextProperty(window.winId(), "WM_NAME", c.wmName);
-        EXPECT_TRUE(waitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
+        EXPECT_TRUE(WaitUntil([&] { return lv::WindowTitle(window.winId()) == c.expected; }))
             << "got \"" << lv::WindowTitle(window.winId()).toStdString() << "\" (" << lv::WindowTitle(window.winId()).size()
             << " units)";
     }
@@ -169,14 +169,14 @@ TEST(ForegroundWindow, ViewableTitleAndRectangleFollowTheWindowsLife)
     EXPECT_TRUE(lv::IsWindowViewable(w));
     EXPECT_EQ(lv::WindowTitle(w), QStringLiteral("Seguida"));
 
-    xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id(w)});
-    EXPECT_TRUE(waitUntil([&] { return !lv::IsWindowViewable(w); })) << "minimized";
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(w)});
-    EXPECT_TRUE(waitUntil([&] { return lv::IsWindowViewable(w); })) << "restored";
-    EXPECT_EQ(lv::WindowOuterRect(w), lv::test::xwininfoRect(w, true));
+    Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), id(w)});
+    EXPECT_TRUE(WaitUntil([&] { return !lv::IsWindowViewable(w); })) << "minimized";
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(w)});
+    EXPECT_TRUE(WaitUntil([&] { return lv::IsWindowViewable(w); })) << "restored";
+    EXPECT_EQ(lv::WindowOuterRect(w), lv::test::XwininfoRect(w, true));
 
     logo.kill();
-    EXPECT_TRUE(waitUntil([&] { return !lv::IsWindowViewable(w); })) << "gone";
+    EXPECT_TRUE(WaitUntil([&] { return !lv::IsWindowViewable(w); })) << "gone";
     EXPECT_EQ(lv::WindowTitle(w), QString());
     EXPECT_TRUE(lv::WindowOuterRect(w).isEmpty());
 
@@ -188,13 +188,13 @@ TEST(ForegroundWindow, ViewableTitleAndRectangleFollowTheWindowsLife)
 TEST(ForegroundWindow, WindowUnderPointerIsTheClientNotTheFrame)
 {
     Xlogo logo(QStringLiteral("Bajo el puntero"), {QStringLiteral("-geometry"), QStringLiteral("121x81+700+500")});
-    const QRect frame = lv::test::xwininfoRect(logo.window(), true);
-    xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y())});
+    const QRect frame = lv::test::XwininfoRect(logo.window(), true);
+    Xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.center().y())});
     EXPECT_EQ(lv::WindowUnderPointer(), logo.window());
     // The title bar belongs to the frame: still the same client.
-    xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.top() + 3)});
+    Xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()), QString::number(frame.top() + 3)});
     EXPECT_EQ(lv::WindowUnderPointer(), logo.window());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QString::number(lv::ScreenRect().bottom() - 5)});
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("5"), QString::number(lv::ScreenRect().bottom() - 5)});
     EXPECT_EQ(lv::WindowUnderPointer(), 0u);
 }
 
@@ -209,8 +209,8 @@ TEST(NoWmForegroundWindow, FallsBackOnFocusThenPointerThenScreen)
     Xlogo b(QStringLiteral("Ventana B"), {QStringLiteral("-geometry"), QStringLiteral("91x51+400+300")});
 
     // Focus still on PointerRoot: the window under the pointer.
-    const QRect aRect = lv::test::xwininfoRect(a.window(), false);
-    xdotool({QStringLiteral("mousemove"), QString::number(aRect.center().x()), QString::number(aRect.center().y())});
+    const QRect aRect = lv::test::XwininfoRect(a.window(), false);
+    Xdotool({QStringLiteral("mousemove"), QString::number(aRect.center().x()), QString::number(aRect.center().y())});
     lv::ForegroundWindowInfo info = lv::ForegroundWindow();
     EXPECT_EQ(info.window, a.window());
     EXPECT_EQ(info.title, QStringLiteral("Ventana A"));
@@ -218,11 +218,11 @@ TEST(NoWmForegroundWindow, FallsBackOnFocusThenPointerThenScreen)
     EXPECT_EQ(info.outerRect.width(), 101 + 6) << "the X border counts";
 
     // A client that takes the focus wins over the pointer.
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id(b.window())});
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id(b.window())});
     info = lv::ForegroundWindow();
     EXPECT_EQ(info.window, b.window());
     EXPECT_EQ(info.title, QStringLiteral("Ventana B"));
-    EXPECT_EQ(info.outerRect, lv::test::xwininfoRect(b.window(), false));
+    EXPECT_EQ(info.outerRect, lv::test::XwininfoRect(b.window(), false));
     EXPECT_EQ(lv::WindowUnderPointer(), a.window());
 }
 

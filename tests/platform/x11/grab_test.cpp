@@ -85,7 +85,7 @@ int patternMismatches(const Bitmap& grab, const QRect& where, const QPoint& orig
 Bitmap grabPattern(const QRect& window, const QRect& rect)
 {
     Bitmap grab;
-    lv::test::waitUntil([&] {
+    lv::test::WaitUntil([&] {
         grab = lv::GrabScreen(rect);
         return patternMismatches(grab, rect & window, window.topLeft()) == 0;
     });

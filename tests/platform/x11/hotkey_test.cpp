@@ -74,8 +74,8 @@ TEST(GlobalHotKey, CtrlF12FiresWhileAnotherProgramHasTheFocus)
 {
     lv::test::Xlogo logo(QStringLiteral("Otra ventana"), {QStringLiteral("-geometry"), QStringLiteral("121x91+300+200")});
     ASSERT_NE(logo.window(), 0u);
-    lv::test::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(logo.window())});
-    ASSERT_TRUE(lv::test::waitUntil([&] { return lv::ForegroundWindow().window == logo.window(); }));
+    lv::test::Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(logo.window())});
+    ASSERT_TRUE(lv::test::WaitUntil([&] { return lv::ForegroundWindow().window == logo.window(); }));
 
     GlobalHotKey hotKey;
     ASSERT_TRUE(hotKey.grab());
@@ -99,18 +99,18 @@ TEST(GlobalHotKey, CtrlF12FiresWhileAnotherProgramHasTheFocus)
         SCOPED_TRACE(std::string(c.lockKey ? c.lockKey : "") + " " + c.keys);
         spy.clear();
         if (c.lockKey)
-            lv::test::xdotool({QStringLiteral("key"), QLatin1String(c.lockKey)});
-        lv::test::xdotool({QStringLiteral("key"), QLatin1String(c.keys)});
+            lv::test::Xdotool({QStringLiteral("key"), QLatin1String(c.lockKey)});
+        lv::test::Xdotool({QStringLiteral("key"), QLatin1String(c.keys)});
         if (c.fires) {
-            EXPECT_TRUE(lv::test::waitUntil([&] { return spy.count() > 0; }));
+            EXPECT_TRUE(lv::test::WaitUntil([&] { return spy.count() > 0; }));
             ASSERT_EQ(spy.count(), 1);
             EXPECT_EQ(spy.at(0).at(0).toInt(), 500);
         } else {
-            lv::test::settle(300);
+            lv::test::Settle(300);
             EXPECT_EQ(spy.count(), 0);
         }
         if (c.lockKey)
-            lv::test::xdotool({QStringLiteral("key"), QLatin1String(c.lockKey)});
+            lv::test::Xdotool({QStringLiteral("key"), QLatin1String(c.lockKey)});
     }
     EXPECT_EQ(lv::ForegroundWindow().window, logo.window()) << "the key was taken, not the focus";
 }
@@ -144,8 +144,8 @@ TEST(GlobalHotKey, ActivatedIsDeliveredFromTheEventLoopNotFromTheFilter)
     other.response_type = XCB_KEY_RELEASE;
     EXPECT_FALSE(hotKey.nativeEventFilter("xcb_generic_event_t", &other, &result));
 
-    EXPECT_TRUE(lv::test::waitUntil([&] { return delivered == 1; }));
-    lv::test::settle(100);
+    EXPECT_TRUE(lv::test::WaitUntil([&] { return delivered == 1; }));
+    lv::test::Settle(100);
     EXPECT_EQ(delivered, 1);
 }
 
@@ -191,11 +191,11 @@ TEST(GlobalHotKey, AnotherKeyIsGrabbedAndFiresInstead)
     ASSERT_TRUE(hotKey.grab());
     QSignalSpy spy(&hotKey, &GlobalHotKey::activated);
 
-    lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F11")});
-    lv::test::settle(300);
+    lv::test::Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F11")});
+    lv::test::Settle(300);
     EXPECT_EQ(spy.count(), 0) << "without Shift it is not the key";
-    lv::test::xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F11")});
-    EXPECT_TRUE(lv::test::waitUntil([&] { return spy.count() == 1; }));
+    lv::test::Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F11")});
+    EXPECT_TRUE(lv::test::WaitUntil([&] { return spy.count() == 1; }));
 
     hotKey.setKey(GlobalHotKey::kDefaultKey); // gives the other key back
     EXPECT_FALSE(hotKey.isGrabbed());

@@ -25,18 +25,18 @@ protected:
         log_ = bin_.filePath(QStringLiteral("calls.log"));
         const QString script = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log_);
         for (const char* name : {"xdg-open", "gio", "kde-open", "gnome-open"})
-            lv::test::writeScript(bin_.filePath(QLatin1String(name)), script.toUtf8());
+            lv::test::WriteScript(bin_.filePath(QLatin1String(name)), script.toUtf8());
         path_.emplace("PATH", QFile::encodeName(bin_.path()).toStdString() + ":"
-                + lv::test::environmentVariable("PATH").value_or(""));
+                + lv::test::EnvironmentVariable("PATH").value_or(""));
     }
 
     QStringList calls(int expected)
     {
         QStringList lines;
-        lv::test::waitUntil([&] {
+        lv::test::WaitUntil([&] {
             lines.clear();
             if (QFile::exists(log_))
-                lines = QString::fromUtf8(lv::test::readFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                lines = QString::fromUtf8(lv::test::ReadFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             return lines.size() >= expected;
         });
         return lines;
@@ -78,7 +78,7 @@ TEST_F(RecordingOpener, NothingToOpenIsRefused)
 {
     EXPECT_FALSE(lv::ShellOpen(QString()));
     EXPECT_FALSE(lv::ShellOpen(QStringLiteral("/no/such/file.jpg")));
-    lv::test::settle(300);
+    lv::test::Settle(300);
     EXPECT_TRUE(calls(0).isEmpty());
 }
 

@@ -30,8 +30,8 @@ protected:
         w->move(at);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(waitUntil([this] { return w->isActiveWindow(); }));
-        settle();
+        ASSERT_TRUE(WaitUntil([this] { return w->isActiveWindow(); }));
+        Settle();
     }
 
     void TearDown() override

@@ -8,7 +8,7 @@
 
 namespace lv::test {
 
-QByteArray readFile(const QString& path)
+QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -16,21 +16,21 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void writeScript(const QString& path, const QByteArray& script)
+void WriteScript(const QString& path, const QByteArray& script)
 {
-    writeFile(path, script);
+    WriteFile(path, script);
     if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw std::runtime_error("cannot make " + path.toStdString() + " executable");
 }
 
-QString touch(const QString& path)
+QString Touch(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)

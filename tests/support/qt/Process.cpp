@@ -8,7 +8,7 @@
 
 namespace lv::test {
 
-ProcessResult run(const QString& program, const QStringList& args, int timeoutMs)
+ProcessResult RunProgram(const QString& program, const QStringList& args, int timeoutMs)
 {
     QProcess process;
     process.start(program, args);
@@ -17,7 +17,7 @@ ProcessResult run(const QString& program, const QStringList& args, int timeoutMs
         ADD_FAILURE() << "cannot start " << program.toStdString();
         return result;
     }
-    const bool finished = waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    const bool finished = WaitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
     if (!finished) {
         ADD_FAILURE() << program.toStdString() << " did not finish";
         process.kill();

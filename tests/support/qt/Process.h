@@ -17,6 +17,6 @@ struct ProcessResult {
 // Runs a program to its end (at most timeoutMs, then it is killed) while
 // processing our events; a program that cannot start or does not finish
 // fails the test.
-ProcessResult run(const QString& program, const QStringList& args, int timeoutMs = 10000);
+ProcessResult RunProgram(const QString& program, const QStringList& args, int timeoutMs = 10000);
 
 } // namespace lv::test

@@ -19,7 +19,7 @@ void turn()
 
 } // namespace
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -30,7 +30,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void settle(int ms)
+void Settle(int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired())

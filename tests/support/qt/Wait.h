@@ -10,9 +10,9 @@ namespace lv::test {
 inline constexpr int kWaitMs = 20000;
 
 // Processes events until `done` holds or timeoutMs passes; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
 // Processes events for ms milliseconds, for what has no state to wait on
 // (a window manager framing a window, a repaint reaching the server).
-void settle(int ms = 150);
+void Settle(int ms = 150);
 
 } // namespace lv::test

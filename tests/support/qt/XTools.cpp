@@ -12,7 +12,7 @@ namespace {
 
 QString xwininfo(const QStringList& args)
 {
-    return QString::fromUtf8(run(QStringLiteral("xwininfo"), args).out);
+    return QString::fromUtf8(RunProgram(QStringLiteral("xwininfo"), args).out);
 }
 
 // A window's geometry as xwininfo prints it.
@@ -59,23 +59,23 @@ unsigned long topLevelOf(unsigned long window)
 
 } // namespace
 
-bool xdotool(const QStringList& args)
+bool Xdotool(const QStringList& args)
 {
-    const ProcessResult r = run(QStringLiteral("xdotool"), args);
+    const ProcessResult r = RunProgram(QStringLiteral("xdotool"), args);
     const bool ok = r.exitCode == 0 && !r.crashed;
     EXPECT_TRUE(ok) << "xdotool " << args.join(QLatin1Char(' ')).toStdString() << ": exit " << r.exitCode << ", "
                     << r.err.toStdString();
     return ok;
 }
 
-QString xprop(unsigned long window, const char* property)
+QString Xprop(unsigned long window, const char* property)
 {
     return QString::fromUtf8(
-        run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(property)}).out)
+        RunProgram(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QString::fromLatin1(property)}).out)
         .trimmed();
 }
 
-std::optional<QRect> clientRect(unsigned long window)
+std::optional<QRect> ClientRect(unsigned long window)
 {
     const std::optional<Geometry> g = geometryOf(window);
     if (!g)
@@ -83,7 +83,7 @@ std::optional<QRect> clientRect(unsigned long window)
     return g->rect;
 }
 
-QRect xwininfoRect(unsigned long window, bool frame)
+QRect XwininfoRect(unsigned long window, bool frame)
 {
     if (frame)
         window = topLevelOf(window);

@@ -14,7 +14,7 @@ Xlogo::Xlogo(const QString& title, const QStringList& args) : process_(std::make
         ADD_FAILURE() << "cannot start xlogo";
         return;
     }
-    const ProcessResult found = run(QStringLiteral("xdotool"),
+    const ProcessResult found = RunProgram(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             QStringLiteral("^%1$").arg(title)},
         kWaitMs);

@@ -26,7 +26,7 @@ void MessageBoxAnswerer::poll()
         box->reject();
 }
 
-void whenModal(QWidget* modal, std::function<void()> action)
+void WhenModal(QWidget* modal, std::function<void()> action)
 {
     auto* poller = new QTimer(qApp);
     auto* clock = new QElapsedTimer;

@@ -40,6 +40,6 @@ private:
 // Runs `action` once the widget `modal` has come up as the active modal
 // widget, for closing a dialog that a call under test shows with exec().
 // Gives up after 5 s, so a dialog that never comes up leaves nothing behind.
-void whenModal(QWidget* modal, std::function<void()> action);
+void WhenModal(QWidget* modal, std::function<void()> action);
 
 } // namespace lv::test

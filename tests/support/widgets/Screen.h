@@ -10,7 +10,7 @@
 namespace lv::test {
 
 // The colour of one pixel of the screen, whichever window shows it.
-inline QColor screenPixel(const QPoint& at)
+inline QColor ScreenPixel(const QPoint& at)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
 }

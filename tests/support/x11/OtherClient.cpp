@@ -76,7 +76,7 @@ void OtherClient::ungrabF12(std::uint16_t modifiers)
     ungrabKey(XK_F12, modifiers);
 }
 
-bool otherClientCanGrabCtrlF12()
+bool OtherClientCanGrabCtrlF12()
 {
     OtherClient other;
     if (!other.grabF12(XCB_MOD_MASK_CONTROL))

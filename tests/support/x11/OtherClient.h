@@ -38,6 +38,6 @@ private:
 // Whether another client could grab Ctrl+F12 (with no lock keys) on the root
 // window; a grab it gets is given back at once. False also when no
 // connection can be made.
-bool otherClientCanGrabCtrlF12();
+bool OtherClientCanGrabCtrlF12();
 
 } // namespace lv::test
