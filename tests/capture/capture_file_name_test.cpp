@@ -2,6 +2,7 @@
 // system's name length limit, the window title cut short to make room.
 #include "capture/CaptureFileName.h"
 #include "capture/NamePattern.h"
+#include "support/qt/Files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -26,11 +27,7 @@ TCaptureFileNames::Expand patternAtNoon(const QString& pattern)
 class CaptureFileNameTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void touch(const QString& name)
-    {
-        QFile f(folder + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    void touch(const QString& name) { test::Touch(folder + name); }
 
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';

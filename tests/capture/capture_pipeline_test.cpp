@@ -6,6 +6,7 @@
 #include "capture/SharedState.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "support/qt/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -484,19 +485,6 @@ TEST_F(CapturePipelineTest, PatternTooLongEvenWithoutTheTitleSaysSo)
     }
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-}
-
 // The real writers, with another program that saves a file under the
 // capture's name between the pipeline's look and the write.
 class RacingWriter : public ICaptureWriter {
@@ -528,7 +516,7 @@ private:
         if (!race)
             return;
         race = false;
-        writeFile(path, "other");
+        lv::test::WriteFile(path, "other");
     }
 
     TCaptureFileWriter real_;
@@ -570,7 +558,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
                 host.pattern = QStringLiteral("%titulo");
                 host.foregroundTitle = QString::fromUtf8("notes.txt\0zzz", 13);
                 guarded = folder + QStringLiteral("notes.txt");
-                writeFile(guarded, "other");
+                lv::test::WriteFile(guarded, "other");
                 break;
             case Hostile::FileAppearsMeanwhile:
                 racing.race = true;
@@ -588,7 +576,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
             EXPECT_EQ(host.lastPath.toStdString(), saved.toStdString());
             EXPECT_GT(QFileInfo(saved).size(), 0) << "the picture is in the new file";
             if (!guarded.isEmpty()) {
-                EXPECT_EQ(contents(guarded), QByteArray("other"));
+                EXPECT_EQ(lv::test::ReadFile(guarded), QByteArray("other"));
             }
             EXPECT_FALSE(QFileInfo::exists(elsewhere)) << "written through the link";
         }
