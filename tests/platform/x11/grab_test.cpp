@@ -1,10 +1,10 @@
 #include "platform/x11/ScreenGrab.h"
 
+#include "support/qt/Process.h"
 #include "support/qt/Wait.h"
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
 
@@ -203,7 +203,7 @@ TEST(ScreenGrab, PrimaryMonitorIsTheOneMarkedPrimary)
 {
     const QRect root = lv::ScreenRect();
     EXPECT_EQ(lv::PrimaryMonitorRect(), root); // Xvfb's own monitor covers the screen
-    auto xrandr = [](const QStringList& args) { return QProcess::execute(QStringLiteral("xrandr"), args) == 0; };
+    auto xrandr = [](const QStringList& args) { return lv::test::RunProgram(QStringLiteral("xrandr"), args).exitCode == 0; };
     struct Monitor {
         const char* name;
         QRect rect;
