@@ -173,7 +173,10 @@ TEST(ForegroundWindow, ViewableTitleAndRectangleFollowTheWindowsLife)
     EXPECT_TRUE(WaitUntil([&] { return !lv::IsWindowViewable(w); })) << "minimized";
     Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id(w)});
     EXPECT_TRUE(WaitUntil([&] { return lv::IsWindowViewable(w); })) << "restored";
-    EXPECT_EQ(lv::WindowOuterRect(w), lv::test::XwininfoRect(w, true));
+    // Viewable comes before the window manager has put the frame back in place.
+    EXPECT_TRUE(WaitUntil([&] { return lv::WindowOuterRect(w) == lv::test::XwininfoRect(w, true); }))
+        << "ours " << lv::WindowOuterRect(w).x() << "," << lv::WindowOuterRect(w).y() << " "
+        << lv::WindowOuterRect(w).width() << "x" << lv::WindowOuterRect(w).height();
 
     logo.kill();
     EXPECT_TRUE(WaitUntil([&] { return !lv::IsWindowViewable(w); })) << "gone";
