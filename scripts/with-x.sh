@@ -20,16 +20,12 @@ while [ $# -gt 0 ]; do
 done
 # Xvfb picks a free display number itself and writes it to fd 3 once it
 # accepts clients: two runs started at the same moment never share a server.
-# It finds a number free by the lock files in /tmp, which a chroot has its own
-# of, while Linux's abstract sockets are shared with everything outside it:
-# listening only on the socket file (-nolisten local) keeps a run in a chroot
-# and one outside it from reaching each other's server.
 dispfile=$(mktemp)
 # Monitors are forgotten when the server resets, as it does whenever its last
 # client leaves: keep them with -noreset.
 noreset=()
 [ -n "$monitors" ] && noreset=(-noreset)
-Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -nolisten local "${noreset[@]}" 3>"$dispfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "${noreset[@]}" 3>"$dispfile" >/dev/null 2>&1 &
 xpid=$!
 disp=""
 for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; sleep 0.05; done
