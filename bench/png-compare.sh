@@ -60,7 +60,8 @@ done
 display -window root -resize '1920x1080!' "$root/bench/images/screenshot.png" 2>/dev/null || true
 mkdir "$work/out"
 echo "== capture full screen"
-hyperfine --warmup 2 --runs 15 -N --prepare "rm -f $work/out/full.png $work/scrot.png" \
+# One --prepare per command: each takes a name that is free, and its last file stays for the sizes.
+hyperfine --warmup 2 --runs 15 -N --prepare "rm -f $work/out/full.png" --prepare "rm -f $work/scrot.png" \
   --export-markdown "$work/capture.md" --export-json "$work/capture.json" \
   -n lentevisor "$cli capture --mode full --format png --folder $work/out --pattern full" \
   -n scrot "scrot $work/scrot.png"

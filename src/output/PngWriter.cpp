@@ -18,17 +18,19 @@ PngError::PngError(const std::string& libpngMessage) : Error("PNG error: " + lib
 
 namespace {
 
-// How hard zlib works. Measured on 1920×1080 desktop screenshots and
-// photographs: Paeth alone on every row with zlib's level 4 and its strategy
-// for filtered data gives files within a few per cent of ImageMagick's (level
-// 7, a filter chosen per row), in a third of libpng's time at those settings.
-// Choosing a filter per row costs a third more time for under 1 % of size;
-// level 6 doubles the time on photographs for no gain over Z_FILTERED at 4;
-// Z_RLE is fastest but makes screenshots a quarter larger.
+// How hard zlib works, chosen by measurement on 1920×1080 desktop screenshots
+// and photographs (bench/png-compare.sh): Paeth on every row with zlib's
+// level 4 and its strategy for filtered data gives files 6 % (screenshot) and
+// 1 % (photograph) larger than ImageMagick's (level 7, a filter chosen per
+// row) in a quarter of its time or less. Choosing the filter per row costs up
+// to a third more time for under 1 % of size; level 6 takes three times as
+// long on photographs for no gain; the default strategy at level 4 makes
+// photographs 10 % larger; Z_RLE is fastest but makes screenshots a fifth
+// larger.
 constexpr int kZlibLevel = 4;
 constexpr int kZlibStrategy = Z_FILTERED;
 constexpr int kRowFilters = PNG_FILTER_PAETH;
-constexpr int kZlibMemoryLevel = 9; // zlib's largest hash tables: a little faster on long rows
+constexpr int kZlibMemoryLevel = 9; // zlib's largest hash tables (libpng's default is 8); the figures above are with 9
 // The largest IDAT chunk: fewer, longer writes.
 constexpr std::size_t kIdatBytes = std::size_t{64} << 10;
 
