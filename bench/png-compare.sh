@@ -28,19 +28,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/runtime; mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# report NAME JSON OURS_FILE THEIRS_FILE TIME_GOAL SIZE_GOAL: the medians in
-# hyperfine's JSON (ours first), the time and size ratios, and whether the goals are met.
+# report NAME JSON OURS_FILE THEIRS_FILE TIME_GOAL SIZE_GOAL: the medians of the
+# commands named lentevisor and theirs in hyperfine's JSON, the time and size
+# ratios, and whether the goals are met; then any other command's median.
 report() {
   python3 - "$@" <<'PY'
 import json, os, statistics, sys
 name, results, ours_file, theirs_file, time_goal, size_goal = sys.argv[1:7]
-runs = json.load(open(results))["results"]
-ours, theirs = (statistics.median(r["times"]) * 1e3 for r in runs)
+medians = {r["command"]: statistics.median(r["times"]) * 1e3 for r in json.load(open(results))["results"]}
+ours, theirs = medians.pop("lentevisor"), medians.pop("theirs")
 size_ours, size_theirs = os.path.getsize(ours_file), os.path.getsize(theirs_file)
 t, s = ours / theirs, size_ours / size_theirs
 ok = "met" if t <= float(time_goal) and s <= float(size_goal) else "MISSED"
 print(f"{name}: median {ours:.1f} ms vs {theirs:.1f} ms = {t:.2f}x (goal {time_goal}x); "
       f"size {size_ours} vs {size_theirs} bytes = {s:.3f}x (goal {size_goal}x): {ok}")
+for other, ms in medians.items():
+    print(f"  {other}: median {ms:.1f} ms = {ms / theirs:.2f}x")
 PY
 }
 
@@ -50,21 +53,26 @@ for pic in screenshot photo; do
   echo "== convert $pic"
   hyperfine --warmup 2 --runs 15 -N --export-markdown "$work/$pic.md" --export-json "$work/$pic.json" \
     -n lentevisor "$cli convert $work/$pic.ppm $work/ours-$pic.png" \
-    -n imagemagick "$im $work/$pic.ppm $work/im-$pic.png"
+    -n theirs "$im $work/$pic.ppm $work/im-$pic.png"
   cat "$work/$pic.md"
   summary+=("$(report "convert $pic" "$work/$pic.json" "$work/ours-$pic.png" "$work/im-$pic.png" 0.35 1.10)")
 done
 
-# Something worth encoding on the screen: the screenshot as the root background.
-# (display sets the background and then reports a failure to open its own window: ignored)
+# Something worth encoding on the screen: the screenshot as the root background,
+# checked before the runs. (display sets the background and then reports a
+# failure to open its own window: ignored)
 display -window root -resize '1920x1080!' "$root/bench/images/screenshot.png" 2>/dev/null || true
+import -window root "$work/screen.png"
+[ "$(compare -metric AE "$work/screen.png" "$root/bench/images/screenshot.png" null: 2>&1)" = 0 ] \
+  || { echo "the screen does not show the screenshot" >&2; exit 1; }
 mkdir "$work/out"
-echo "== capture full screen"
+echo "== capture full screen (theirs: scrot; bmp: the same capture without PNG encoding)"
 # One --prepare per command: each takes a name that is free, and its last file stays for the sizes.
 hyperfine --warmup 2 --runs 15 -N --prepare "rm -f $work/out/full.png" --prepare "rm -f $work/scrot.png" \
-  --export-markdown "$work/capture.md" --export-json "$work/capture.json" \
+  --prepare "rm -f $work/out/full.bmp" --export-markdown "$work/capture.md" --export-json "$work/capture.json" \
   -n lentevisor "$cli capture --mode full --format png --folder $work/out --pattern full" \
-  -n scrot "scrot $work/scrot.png"
+  -n theirs "scrot $work/scrot.png" \
+  -n bmp "$cli capture --mode full --format bmp --folder $work/out --pattern full"
 cat "$work/capture.md"
 summary+=("$(report "capture full" "$work/capture.json" "$work/out/full.png" "$work/scrot.png" 1.0 1.0)")
 
