@@ -8,7 +8,7 @@
 #            screen showing the screenshot, against `scrot` (goal: at most
 #            1.0× the time, and a file no larger).
 #   bench/png-compare.sh [BUILD_DIR]   (a Release build; default build-release)
-# Needs: hyperfine imagemagick scrot xvfb openbox python3. Starts its own display.
+# Needs: hyperfine imagemagick scrot xvfb openbox x11-utils python3. Starts its own display.
 # Prints hyperfine's tables, then medians (a few slow runs on a busy machine
 # move the means far more) with their ratios and the file sizes.
 set -euo pipefail
@@ -58,6 +58,12 @@ for pic in screenshot photo; do
   summary+=("$(report "convert $pic" "$work/$pic.json" "$work/ours-$pic.png" "$work/im-$pic.png" 0.35 1.10)")
 done
 
+# Only the display that with-x.sh started is ours to paint on.
+root_size=$(xwininfo -root | awk '/-geometry/ {print $2}')
+case $root_size in
+  1920x1080+*) ;;
+  *) echo "$DISPLAY is $root_size, not the screen with-x.sh started: another server answers there" >&2; exit 1 ;;
+esac
 # Something worth encoding on the screen: the screenshot as the root background,
 # checked before the runs. (display sets the background and then reports a
 # failure to open its own window: ignored)
