@@ -86,6 +86,7 @@ public:
     QAction* JPGFoto1 = nullptr;
     QAction* GIFImagen1 = nullptr;
     QAction* BMP1 = nullptr;
+    QAction* PNGsinprdida1 = nullptr;
     QAction* Copiaralportapapeles1 = nullptr;
     QAction* N4 = nullptr;
     QAction* Opcionesmenu = nullptr;

@@ -68,6 +68,7 @@ void TFrmMain::buildMenu()
     JPGFoto1 = addFormatItem("JPGFoto1", "JPG (para fotos)", OutputFormat::Jpg);
     GIFImagen1 = addFormatItem("GIFImagen1", "GIF (para imágenes)", OutputFormat::Gif);
     BMP1 = addFormatItem("BMP1", "BMP", OutputFormat::Bmp);
+    PNGsinprdida1 = addFormatItem("PNGsinprdida1", "PNG (sin pérdida)", OutputFormat::Png);
     Copiaralportapapeles1 = addFormatItem("Copiaralportapapeles1", "Copiar al portapapeles", OutputFormat::Clipboard);
     N4 = addSeparator(m, "N4");
 

@@ -58,6 +58,7 @@ public:
     virtual void writeJpeg(const Bitmap& capture, int quality, const QString& path) = 0;
     virtual void writeGif(Bitmap& capture, int paletteIndex, const QString& path) = 0;
     virtual void writeBmp(Bitmap& capture, const QString& path) = 0;
+    virtual void writePng(const Bitmap& capture, const QString& path) = 0;
     virtual void copyToClipboard(const Bitmap& capture) = 0;
 };
 

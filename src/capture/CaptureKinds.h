@@ -14,7 +14,7 @@ namespace lv {
 enum class CaptureMode { Frame, FullScreen, ActiveWindow };
 
 // Which radio item of the format group is checked.
-enum class OutputFormat { Jpg, Gif, Bmp, Clipboard };
+enum class OutputFormat { Jpg, Gif, Bmp, Png, Clipboard };
 
 struct OutputFormatNames {
     OutputFormat format;
@@ -23,10 +23,11 @@ struct OutputFormatNames {
     std::string_view cliName;      // lentevisor-cli capture --format
 };
 
-inline constexpr std::array<OutputFormatNames, 4> kOutputFormats{{
+inline constexpr std::array<OutputFormatNames, 5> kOutputFormats{{
     {OutputFormat::Jpg, ".jpg", "JPG", "jpg"},
     {OutputFormat::Gif, ".gif", "GIF", "gif"},
     {OutputFormat::Bmp, ".bmp", "BMP", "bmp"},
+    {OutputFormat::Png, ".png", "PNG", "png"},
     {OutputFormat::Clipboard, "", "CLI", "clipboard"},
 }};
 

@@ -211,6 +211,7 @@ void TCapturePipeline::write(Bitmap& capture, OutputFormat format, const QString
     case OutputFormat::Jpg: writer_.writeJpeg(capture, host_.jpegQuality(), path); break;
     case OutputFormat::Gif: writer_.writeGif(capture, host_.gifPaletteIndex(), path); break;
     case OutputFormat::Bmp: writer_.writeBmp(capture, path); break;
+    case OutputFormat::Png: writer_.writePng(capture, path); break;
     case OutputFormat::Clipboard: break;
     }
 }

@@ -4,6 +4,7 @@
 #include "output/BmpWriter.h"
 #include "output/Clipboard.h"
 #include "output/JpegWriter.h"
+#include "output/PngWriter.h"
 
 #include <QFile>
 
@@ -37,6 +38,11 @@ void TCaptureFileWriter::writeGif(Bitmap& capture, int paletteIndex, const QStri
 void TCaptureFileWriter::writeBmp(Bitmap& capture, const QString& path)
 {
     WriteBmpFile(capture, nativePath(path), FileCreation::NewOnly);
+}
+
+void TCaptureFileWriter::writePng(const Bitmap& capture, const QString& path)
+{
+    WritePngFile(capture, nativePath(path), FileCreation::NewOnly);
 }
 
 void TCaptureFileWriter::copyToClipboard(const Bitmap& capture)

@@ -1,5 +1,5 @@
 #pragma once
-// The real outputs of a capture: the JPEG, GIF and BMP writers and the clipboard.
+// The real outputs of a capture: the JPEG, GIF, BMP and PNG writers and the clipboard.
 #include "capture/CaptureHost.h"
 
 namespace lv {
@@ -9,6 +9,7 @@ public:
     void writeJpeg(const Bitmap& capture, int quality, const QString& path) override;
     void writeGif(Bitmap& capture, int paletteIndex, const QString& path) override;
     void writeBmp(Bitmap& capture, const QString& path) override;
+    void writePng(const Bitmap& capture, const QString& path) override;
     void copyToClipboard(const Bitmap& capture) override;
 };
 

@@ -22,7 +22,7 @@ constexpr std::string_view kConvertHelp =
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
     "INPUT is a PPM (binary P6 or plain P3, maxval 1..65535) or a PNG file; a pipe\n"
     "or device is read no further than the picture. OUTPUT's extension picks the\n"
-    "format: .bmp, .jpg/.jpeg or .gif.\n"
+    "format: .bmp, .jpg/.jpeg, .gif or .png.\n"
     "\n"
     "options:\n"
     "  --depth 32|24|16      bits per pixel of the capture (16 is 5-6-5); default 32\n"
@@ -47,7 +47,8 @@ constexpr std::string_view kCaptureHelp =
     "                        with its frame, or the rectangle given by --rect (one\n"
     "                        monitor: its rectangle); default full\n"
     "  --rect X,Y,W,H        the rectangle in screen pixels (W and H at least 1)\n"
-    "  --format jpg|gif|bmp|clipboard  default jpg; with clipboard the program stays\n"
+    "  --format jpg|gif|bmp|png|clipboard\n"
+    "                        default jpg; with clipboard the program stays\n"
     "                        until another program takes the clipboard over\n"
     "  --palette 0|1|2|3     GIF palette as in the options dialog; default 0 (Optimizada)\n"
     "  --quality Q           JPEG quality 1..100; default 80\n"
@@ -220,7 +221,7 @@ CliOptions parseCapture(std::span<const std::string_view> args)
             parseRect(value, capture);
             rectGiven = true;
         } else if (name == "--format") {
-            capture.format = lookUp(kFormatNames, value, "--format expects jpg, gif, bmp or clipboard");
+            capture.format = lookUp(kFormatNames, value, "--format expects jpg, gif, bmp, png or clipboard");
         } else if (name == "--palette") {
             capture.palette = parseInt(name, value, 0, 3);
             paletteGiven = true;
@@ -309,7 +310,7 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
 
     const auto kind = formatForExtension(lowerExtension(options.output));
     if (!kind)
-        throw UsageError("OUTPUT must end in .bmp, .jpg, .jpeg or .gif");
+        throw UsageError("OUTPUT must end in .bmp, .jpg, .jpeg, .gif or .png");
     options.kind = *kind;
 
     if (palette && options.colorReduction)

@@ -4,6 +4,7 @@
 #include "gif/GIFImage.h"
 #include "output/BmpWriter.h"
 #include "output/JpegWriter.h"
+#include "output/PngWriter.h"
 
 namespace lv::cli {
 
@@ -29,6 +30,7 @@ void RunConvert(const CliOptions& options)
     case OutputFormat::Bmp: WriteBmpFile(capture, options.output); break;
     case OutputFormat::Jpg: WriteJpegFile(capture, options.quality, options.output); break;
     case OutputFormat::Gif: writeGif(capture, options); break;
+    case OutputFormat::Png: WritePngFile(capture, options.output); break;
     case OutputFormat::Clipboard: throw UsageError("convert writes files only");
     }
 }

@@ -131,6 +131,7 @@ public:
         write(b, path);
     }
     void writeBmp(Bitmap& b, const QString& path) override { write(b, path); }
+    void writePng(const Bitmap& b, const QString& path) override { write(b, path); }
     void copyToClipboard(const Bitmap& b) override
     {
         lastSize = QSize(b.width(), b.height());
@@ -240,8 +241,10 @@ TEST_F(CapturePipelineTest, ExtensionFollowsTheFormatAndADirectoryIsNoTakenName)
     pipeline.run();
     host.format = OutputFormat::Bmp;
     pipeline.run();
+    host.format = OutputFormat::Png;
+    pipeline.run();
     // X.gif is a directory: the writer is asked for it and fails there.
-    EXPECT_EQ(names(), (QStringList{"X.gif", "X.bmp"}));
+    EXPECT_EQ(names(), (QStringList{"X.gif", "X.bmp", "X.png"}));
     EXPECT_EQ(writer.lastPalette, 3);
 }
 
@@ -507,6 +510,11 @@ public:
         before(path);
         real_.writeBmp(b, path);
     }
+    void writePng(const Bitmap& b, const QString& path) override
+    {
+        before(path);
+        real_.writePng(b, path);
+    }
     void copyToClipboard(const Bitmap&) override {}
 
 private:
@@ -538,7 +546,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
         {"a file appears after the look", Hostile::FileAppearsMeanwhile, QStringLiteral("X [2]")},
         {"a link to nowhere has the name", Hostile::DanglingLink, QStringLiteral("X [2]")},
     };
-    const OutputFormat formats[] = {OutputFormat::Jpg, OutputFormat::Gif, OutputFormat::Bmp};
+    const OutputFormat formats[] = {OutputFormat::Jpg, OutputFormat::Gif, OutputFormat::Bmp, OutputFormat::Png};
     host.hole = QRect(0, 0, 5, 3);
     for (const Case& c : cases) {
         for (const OutputFormat format : formats) {

@@ -4,14 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace lv {
 namespace {
 
 TEST(CaptureTypes, SettingsNamesReadBackExactly)
 {
-    for (OutputFormat f : {OutputFormat::Jpg, OutputFormat::Gif, OutputFormat::Bmp, OutputFormat::Clipboard})
-        EXPECT_EQ(FormatFromSettingsName(SettingsNameFor(f)), f);
-    for (const char* bad : {"gif", "Jpg", "", "PNG", " BMP"})
+    const std::tuple<OutputFormat, const char*, const char*> formats[] = {
+        {OutputFormat::Jpg, "JPG", ".jpg"},
+        {OutputFormat::Gif, "GIF", ".gif"},
+        {OutputFormat::Bmp, "BMP", ".bmp"},
+        {OutputFormat::Png, "PNG", ".png"},
+        {OutputFormat::Clipboard, "CLI", ""},
+    };
+    for (const auto& [format, settingsName, extension] : formats) {
+        EXPECT_EQ(SettingsNameFor(format), QLatin1String(settingsName));
+        EXPECT_EQ(ExtensionFor(format), QLatin1String(extension));
+        EXPECT_EQ(FormatFromSettingsName(QLatin1String(settingsName)), format) << settingsName;
+    }
+    for (const char* bad : {"gif", "Jpg", "", "png", "TIF", " BMP"})
         EXPECT_EQ(FormatFromSettingsName(QString::fromUtf8(bad)), std::nullopt) << bad;
 }
 

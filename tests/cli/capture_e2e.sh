@@ -33,9 +33,9 @@ wait_for screen_shows_pattern || { fail "the pattern window never showed"; exit 
 RX=$((PX + 7)); RY=$((PY + 5)); RW=149; RH=61
 convert "$work/pattern.png" -crop ${RW}x${RH}+7+5 +repage "$work/expected.png"
 
-# --- every format of a rectangle: BMP exact, JPG and GIF close to the pattern ---
+# --- every format of a rectangle: BMP and PNG exact, JPG and GIF close to the pattern ---
 # (a flip or swapped channels puts the mean error near 25%, far above these)
-for case in "bmp 0" "jpg 8" "gif 8" "gif-gray 30"; do
+for case in "bmp 0" "png 0" "jpg 8" "gif 8" "gif-gray 30"; do
     set -- $case; fmt=${1%-*}; max_error=$2; extra=()
     [ "$1" = gif-gray ] && extra=(--palette 2)
     out=$(capture --mode rect --rect $RX,$RY,$RW,$RH --format $fmt "${extra[@]}" --pattern "rect-$1") || fail "$1: exit $?"
@@ -44,7 +44,9 @@ for case in "bmp 0" "jpg 8" "gif 8" "gif-gray 30"; do
     err=$(mean_error "$out" "$work/expected.png")
     [ -n "$err" ] && [ "$err" -le $max_error ] || fail "$1: mean error $err% above $max_error%"
 done
-[ "$(differing "$work/out/rect-bmp.bmp" "$work/expected.png")" = 0 ] || fail "bmp: not the screen's pixels"
+for exact in bmp png; do
+    [ "$(differing "$work/out/rect-$exact.$exact" "$work/expected.png")" = 0 ] || fail "$exact: not the screen's pixels"
+done
 # "4 grises" really is grey.
 [ "$(identify -format %[colorspace] "$work/out/rect-gif-gray.gif")" = Gray ] ||
     [ "$(convert "$work/out/rect-gif-gray.gif" -unique-colors -format %w info:)" -le 4 ] || fail "gif-gray: more than 4 colours"

@@ -40,6 +40,10 @@ TEST(CliOptions, ConvertArguments)
     EXPECT_EQ(gif.colorReduction, TColorReduction::Optimized);
     EXPECT_EQ(gif.reductionBits, 5);
 
+    const CliOptions png = parse({"convert", "a.ppm", "Shot.PNG", "--depth", "24"});
+    EXPECT_EQ(png.kind, OutputFormat::Png);
+    EXPECT_EQ(png.depth, 24);
+
     const CliOptions dashed = parse({"convert", "--", "--in.ppm", "--out.bmp"});
     EXPECT_EQ(dashed.input, "--in.ppm");
     EXPECT_EQ(dashed.output, "--out.bmp");
@@ -78,7 +82,9 @@ TEST(CliOptions, BadArgumentsAreUsageErrors)
         {"rotate", "a.ppm", "b.bmp"},
         {"convert", "a.ppm"},
         {"convert", "a.ppm", "b.bmp", "c.bmp"},
-        {"convert", "a.ppm", "b.png"},
+        {"convert", "a.ppm", "b.tif"},
+        {"convert", "a.ppm", "b.png", "--quality", "80"},
+        {"convert", "a.ppm", "b.png", "--palette", "1"},
         {"convert", "a.ppm", "bmp"},
         {"convert", "a.ppm", "b.bmp", "--depth", "8"},
         {"convert", "a.ppm", "b.bmp", "--depth", "32x"},
@@ -129,6 +135,7 @@ TEST(CliOptions, CaptureArguments)
 
     EXPECT_EQ(parse({"capture", "--mode=window", "--format=clipboard"}).capture.mode, CaptureMode::ActiveWindow);
     EXPECT_EQ(parse({"capture", "--format", "bmp"}).capture.format, OutputFormat::Bmp);
+    EXPECT_EQ(parse({"capture", "--format", "png"}).capture.format, OutputFormat::Png);
     EXPECT_EQ(parse({"capture", "--quality", "100"}).capture.quality, 100);
     EXPECT_TRUE(parse({"capture", "--mode", "nonsense", "--help"}).help);
 }
@@ -143,7 +150,8 @@ TEST(CliOptions, BadCaptureArgumentsAreUsageErrors)
         {"capture", "--mode", "rect", "--rect", "0,0,10,10,5"},   // five numbers
         {"capture", "--mode", "rect", "--rect", "0,0,1x,10"},     // not a number
         {"capture", "--mode", "screen"},
-        {"capture", "--format", "png"},
+        {"capture", "--format", "tif"},
+        {"capture", "--format", "png", "--quality", "50"},        // quality for a PNG
         {"capture", "--format", "gif", "--palette", "4"},
         {"capture", "--palette", "1"},                            // palette for a JPG
         {"capture", "--format", "bmp", "--quality", "50"},        // quality for a BMP

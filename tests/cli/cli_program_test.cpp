@@ -70,6 +70,35 @@ TEST_F(CliProgram, BmpAtEveryDepth)
         }
 }
 
+// Lossless at every depth: the PNG holds the capture's pixels, a 5-6-5
+// capture's channels widened by repeating their top bits.
+TEST_F(CliProgram, PngAtEveryDepth)
+{
+    const auto widen = [](std::uint8_t v, int bits) {
+        const unsigned top = v >> (8 - bits);
+        return static_cast<std::uint8_t>(top << (8 - bits) | top >> (2 * bits - 8));
+    };
+    for (const std::string input : {"in.ppm", "in.png"})
+        for (const int depth : {32, 24, 16}) {
+            SCOPED_TRACE(input + " at " + std::to_string(depth));
+            const std::string out = dir.path(depth == 16 ? "OUT.PNG" : "out.png");
+            const RunResult r = cli({"convert", dir.path(input), out, "--depth", std::to_string(depth)});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const Rgb rgb = DecodeRgbPngWithPython(out);
+            ASSERT_EQ(rgb.width, kW);
+            ASSERT_EQ(rgb.height, kH);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    Color c = TestPictureColor(x, y, kW, kH);
+                    if (depth == 16)
+                        c = {widen(c.r, 5), widen(c.g, 6), widen(c.b, 5)};
+                    ASSERT_EQ(rgb.at(x, y)[0], c.r) << x << "," << y;
+                    ASSERT_EQ(rgb.at(x, y)[1], c.g) << x << "," << y;
+                    ASSERT_EQ(rgb.at(x, y)[2], c.b) << x << "," << y;
+                }
+        }
+}
+
 TEST_F(CliProgram, JpegKeepsColoursAndTakesTheQuality)
 {
     for (const std::string out : {"out.jpg", "OUT.JPEG"}) {
@@ -147,7 +176,7 @@ TEST_F(CliProgram, EmptyPictureIsAnError)
             const std::string header = "P6 " + size + " 255\n";
             return std::vector<std::uint8_t>(header.begin(), header.end());
         }());
-        for (const std::string out : {"e.bmp", "e.jpg", "e.gif"}) {
+        for (const std::string out : {"e.bmp", "e.jpg", "e.gif", "e.png"}) {
             SCOPED_TRACE(size + " to " + out);
             const RunResult r = cli({"convert", dir.path("empty.ppm"), dir.path(out)});
             EXPECT_EQ(r.exitCode, 1) << r.err;
@@ -252,7 +281,7 @@ TEST_F(CliProgram, FullDiskIsAFailure)
     SmallTmpfs disk(8 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
-    // 120 × 80 of noise: 28854 bytes of BMP at 24 bits, and a JPEG or GIF far larger than the disk.
+    // 120 × 80 of noise: 28854 bytes of BMP at 24 bits, and a JPEG, GIF or PNG far larger than the disk.
     std::vector<std::uint8_t> noise = testPpm(120, 80);
     unsigned seed = 1;
     for (std::size_t i = 14; i < noise.size(); ++i) {
@@ -260,7 +289,7 @@ TEST_F(CliProgram, FullDiskIsAFailure)
         noise[i] = static_cast<std::uint8_t>(seed >> 16);
     }
     WriteFile(dir.path("big.ppm"), noise);
-    const std::vector<std::string> outputs = {"o.bmp", "o.jpg", "o.gif"};
+    const std::vector<std::string> outputs = {"o.bmp", "o.jpg", "o.gif", "o.png"};
     for (const auto& out : outputs) {
         const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});
         EXPECT_EQ(r.exitCode, 1) << out;

@@ -1,6 +1,7 @@
 #pragma once
 // Independent witnesses: pictures our writers made, decoded by someone else's
-// code (ImageMagick, libjpeg-turbo's djpeg, giflib) rather than by ours.
+// code (ImageMagick, libjpeg-turbo's djpeg, giflib, python3's zlib) rather
+// than by ours.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,10 @@ Rgb DecodeWithImageMagick(const std::string& path);
 // The same for a file held in memory; `suffix` (".gif") names its kind.
 Rgb DecodeWithImageMagick(const std::vector<std::uint8_t>& file, const std::string& suffix);
 Rgb DecodeWithDjpeg(const std::string& path);
+// A PNG read by a few lines of python3 over its zlib, without libpng: every
+// chunk's checksum checked, IEND last, and only 8-bit RGB without interlace
+// accepted, so that anything else our writer might make is refused.
+Rgb DecodeRgbPngWithPython(const std::string& path);
 // Parses a binary PPM (P6, maxval 255) held in memory.
 Rgb ParsePpm(const std::vector<std::uint8_t>& ppm);
 

@@ -114,12 +114,14 @@ same_pixels() {
   [ "$diff" = "0" ] || { echo "differing pixels: $diff" >&2; return 1; }
 }
 
-# A capture of the hole equals, pixel for pixel, the pattern beneath it.
-scenario_hole() {
+# A capture of the hole equals, pixel for pixel, the pattern beneath it, in
+# each lossless format: hole_in SETTINGS_NAME EXTENSION.
+hole_in() {
+  local format=$1 extension=$2
   "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
   wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
   install_copy a
-  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP \
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=$format \
     CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
   start a; wait_main_window "$pid"
   sleep 0.5
@@ -128,12 +130,14 @@ scenario_hole() {
   log "window at $X,$Y ${W}x$H; capturing the hole"
   click_capture
   wait_file "$work/capturas"
-  case "$file" in *.bmp) ;; *) fail "not a BMP: $file" ;; esac
+  case "$file" in *."$extension") ;; *) fail "not a $format: $file" ;; esac
   [ "$(identify -format '%wx%h' "$file")" = "349x250" ] || fail "capture is $(identify -format '%wx%h' "$file")"
   convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage "$work/expected.png"
   convert "$file" "$work/got.png"
   same_pixels "$work/got.png" "$work/expected.png" || fail "the hole's capture is not the pattern beneath it"
 }
+scenario_hole() { hole_in BMP bmp; }
+scenario_hole_png() { hole_in PNG png; }
 
 # Ctrl+F12 in active-window mode captures the active window with its frame.
 scenario_active_window() {

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace lv {
 namespace {
@@ -237,6 +238,7 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         {"JPGFoto1", "JPG (para fotos)", true, true, true},
         {"GIFImagen1", "GIF (para imágenes)", true, true, false},
         {"BMP1", "BMP", true, true, false},
+        {"PNGsinprdida1", "PNG (sin pérdida)", true, true, false},
         {"Copiaralportapapeles1", "Copiar al portapapeles", true, true, false},
         {"N4", "", true, false, false},
         {"Opcionesmenu", "Opciones", true, false, false},
@@ -274,14 +276,21 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         EXPECT_EQ(a->isChecked(), e.checked);
     }
     EXPECT_EQ(w->Ayudarpida1->shortcut(), QKeySequence(Qt::Key_F1));
-    // The format items are radio items.
-    w->BMP1->trigger();
-    EXPECT_TRUE(w->BMP1->isChecked());
-    EXPECT_FALSE(w->JPGFoto1->isChecked());
-    EXPECT_EQ(w->outputFormat(), OutputFormat::Bmp);
-    w->Copiaralportapapeles1->trigger();
-    EXPECT_EQ(w->outputFormat(), OutputFormat::Clipboard);
-    EXPECT_FALSE(w->BMP1->isChecked());
+    // The format items are radio items, each choosing its own format.
+    const std::pair<QAction*, OutputFormat> formatItems[] = {
+        {w->BMP1, OutputFormat::Bmp},
+        {w->PNGsinprdida1, OutputFormat::Png},
+        {w->Copiaralportapapeles1, OutputFormat::Clipboard},
+        {w->GIFImagen1, OutputFormat::Gif},
+        {w->JPGFoto1, OutputFormat::Jpg},
+    };
+    for (const auto& [item, format] : formatItems) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        item->trigger();
+        EXPECT_EQ(w->outputFormat(), format);
+        for (const auto& [other, otherFormat] : formatItems)
+            EXPECT_EQ(other->isChecked(), other == item) << other->objectName().toStdString();
+    }
 }
 
 TEST_F(FrmMainTest, MenuOpensFromTheOptionsButtonAndAsContextMenu)

@@ -25,6 +25,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace lv {
 namespace {
@@ -127,6 +128,33 @@ TEST_F(FrmMainSettingsTest, ClosingWritesTheFile)
     EXPECT_EQ(stored("FirstRun"), QStringLiteral("0"));
     EXPECT_EQ(stored("UltimoFormato"), QStringLiteral("CLI"));
     EXPECT_EQ(stored("unrelated"), QStringLiteral("kept"));
+}
+
+// Every format item survives a restart under its own name in the file.
+TEST_F(FrmMainSettingsTest, EveryFormatRoundTripsThroughTheFile)
+{
+    const std::tuple<QAction* TFrmMain::*, OutputFormat, const char*> formats[] = {
+        {&TFrmMain::JPGFoto1, OutputFormat::Jpg, "JPG"},
+        {&TFrmMain::GIFImagen1, OutputFormat::Gif, "GIF"},
+        {&TFrmMain::BMP1, OutputFormat::Bmp, "BMP"},
+        {&TFrmMain::PNGsinprdida1, OutputFormat::Png, "PNG"},
+        {&TFrmMain::Copiaralportapapeles1, OutputFormat::Clipboard, "CLI"},
+    };
+    for (const auto& [item, format, storedAs] : formats) {
+        SCOPED_TRACE(storedAs);
+        windows.reset();
+        // Another format in the file first: the item chosen in the session is written.
+        writeSettings({{"FirstRun", "0"}, {"UltimoFormato", format == OutputFormat::Gif ? "BMP" : "GIF"}});
+        start();
+        (w->*item)->trigger();
+        w->close();
+        EXPECT_EQ(stored("UltimoFormato"), QLatin1String(storedAs));
+
+        windows.reset();
+        start();
+        EXPECT_EQ(w->outputFormat(), format);
+        EXPECT_TRUE((w->*item)->isChecked());
+    }
 }
 
 // Ending through exit() without a close (Qt does that when the X server goes
