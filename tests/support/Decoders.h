@@ -2,6 +2,7 @@
 // Independent witnesses: pictures our writers made, decoded by someone else's
 // code (ImageMagick, libjpeg-turbo's djpeg, giflib, python3's zlib) rather
 // than by ours.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,5 +44,23 @@ struct DecodedGif {
 };
 // Fails the test (and returns what it got so far) on any giflib error.
 DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file);
+
+// Every frame of an animated GIF as giflib reads it, drawn over the frames
+// before it the way a player draws them (disposal 0 and 1: left in place;
+// transparent pixels show what was there): the picture after each frame, its
+// delay in centiseconds, and the loop count of the NETSCAPE2.0 extension
+// (-1 when there is none).
+struct DecodedAnimation {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::vector<Rgb> pictures;
+    std::vector<int> delays;
+    std::vector<bool> transparent;      // per frame: a transparent index is set
+    std::vector<bool> localTable;       // per frame: the frame has its own colour table
+    std::vector<std::array<int, 4>> rects; // per frame: left, top, width, height
+    int loopCount = -1;
+};
+// Fails the test (and returns what it got so far) on any giflib error.
+DecodedAnimation DecodeAnimationWithGiflib(const std::vector<std::uint8_t>& file);
 
 } // namespace lv::test

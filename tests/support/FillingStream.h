@@ -10,13 +10,14 @@ namespace lv::test {
 
 // Takes `room` bytes in all and then refuses (short writes), like a disk that
 // fills up. It keeps the bytes it took and the size of every write it was
-// asked for.
+// asked for. Like a file it can be sought in: bytes written over bytes it
+// already holds take no room.
 class FillingStream : public lv::Stream {
 public:
     explicit FillingStream(std::size_t room) : room_(room) {}
     std::size_t write(const void* data, std::size_t count) override;
     std::size_t read(void*, std::size_t) override { return 0; }
-    std::int64_t seek(std::int64_t, lv::SeekOrigin) override { return static_cast<std::int64_t>(data_.size()); }
+    std::int64_t seek(std::int64_t offset, lv::SeekOrigin origin) override;
     const std::vector<std::uint8_t>& data() const { return data_; }
     const std::vector<std::size_t>& writes() const { return writes_; }
 
@@ -24,6 +25,7 @@ private:
     std::size_t room_;
     std::vector<std::uint8_t> data_;
     std::vector<std::size_t> writes_;
+    std::size_t pos_ = 0;
 };
 
 } // namespace lv::test

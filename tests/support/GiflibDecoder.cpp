@@ -66,4 +66,66 @@ DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file)
     return result;
 }
 
+DecodedAnimation DecodeAnimationWithGiflib(const std::vector<std::uint8_t>& file)
+{
+    DecodedAnimation result;
+    MemoryReader reader{&file, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
+    if (gif == nullptr) {
+        ADD_FAILURE() << "giflib cannot open: " << GifErrorString(error);
+        return result;
+    }
+    if (DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot decode: " << GifErrorString(gif->Error);
+        DGifCloseFile(gif, &error);
+        return result;
+    }
+    result.screenWidth = gif->SWidth;
+    result.screenHeight = gif->SHeight;
+    Rgb canvas{gif->SWidth, gif->SHeight,
+        std::vector<std::uint8_t>(3 * static_cast<std::size_t>(gif->SWidth) * static_cast<std::size_t>(gif->SHeight))};
+    for (int f = 0; f < gif->ImageCount; ++f) {
+        const SavedImage& frame = gif->SavedImages[f];
+        for (int e = 0; e < frame.ExtensionBlockCount; ++e) {
+            const ExtensionBlock& block = frame.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11
+                && std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && e + 1 < frame.ExtensionBlockCount) {
+                const ExtensionBlock& data = frame.ExtensionBlocks[e + 1];
+                if (data.ByteCount >= 3 && data.Bytes[0] == 1)
+                    result.loopCount = data.Bytes[1] | (data.Bytes[2] << 8);
+            }
+        }
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, f, &control);
+        result.delays.push_back(control.DelayTime);
+        result.transparent.push_back(control.TransparentColor != NO_TRANSPARENT_COLOR);
+        const GifImageDesc& desc = frame.ImageDesc;
+        result.localTable.push_back(desc.ColorMap != nullptr);
+        result.rects.push_back({desc.Left, desc.Top, desc.Width, desc.Height});
+        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+        for (int y = 0; y < desc.Height; ++y)
+            for (int x = 0; x < desc.Width; ++x) {
+                const int index = frame.RasterBits[static_cast<std::size_t>(y) * desc.Width + x];
+                if (index == control.TransparentColor)
+                    continue;
+                if (map == nullptr || index >= map->ColorCount) {
+                    ADD_FAILURE() << "frame " << f << " has index " << index << " outside its colour table";
+                    continue;
+                }
+                const int cx = desc.Left + x, cy = desc.Top + y;
+                if (cx >= canvas.width || cy >= canvas.height)
+                    continue;
+                auto* p = canvas.pixels.data() + 3 * (static_cast<std::size_t>(cy) * canvas.width + cx);
+                p[0] = map->Colors[index].Red;
+                p[1] = map->Colors[index].Green;
+                p[2] = map->Colors[index].Blue;
+            }
+        result.pictures.push_back(canvas);
+    }
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
 } // namespace lv::test

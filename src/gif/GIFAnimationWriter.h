@@ -1,0 +1,126 @@
+#pragma once
+// Writes an animated GIF89a frame by frame, as the frames come, straight into
+// its target stream. Each frame after the first only carries the rectangle
+// that changed since the one before; inside it, unchanged pixels turn
+// transparent when that makes the code stream shorter. A frame's colours come
+// from the global table (the first frame's octree colours) when they all are
+// in it, else from an octree of the frame's changed pixels as a local table.
+//
+// The file on disk is a valid GIF after every frame: the trailer is written
+// at once behind the last complete frame and the next frame goes over it. A
+// frame the target refuses halfway is cut off by a trailer put back where
+// that frame began, and the refusal (a StreamError) goes to the caller.
+//
+// A frame's delay is the time to the next frame, so the newest frame waits in
+// memory (encoded) until the next one or Finish() tells how long it lasts.
+#include "gif/ColorLookup.h"
+#include "gif/GIFTypes.h"
+#include "platform/Stream.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace lv::gif {
+
+class TExactColorIndex;
+
+// Pixels of one frame: rows of 32-bit pixels (blue, green, red, unused).
+struct TFrameRows {
+    const std::uint8_t* pixels = nullptr;
+    std::size_t stride = 0; // bytes from one row to the next
+};
+
+class TGIFAnimationWriter {
+public:
+    // Nothing is written before the first frame. The size is that of every
+    // frame (1 to 65535 each way, else "Invalid image dimensions").
+    TGIFAnimationWriter(lv::Stream& target, int width, int height);
+    // Finishes the file when Finish() was not called; errors are swallowed.
+    ~TGIFAnimationWriter();
+    TGIFAnimationWriter(const TGIFAnimationWriter&) = delete;
+    TGIFAnimationWriter& operator=(const TGIFAnimationWriter&) = delete;
+
+    // Adds the frame grabbed at `timeUs` (microseconds on any clock that does
+    // not go back). A frame equal to the one before adds nothing: the frame
+    // before simply lasts longer. After a failed write every call raises the
+    // same "Stream write error".
+    void AddFrame(const TFrameRows& frame, std::int64_t timeUs);
+    // Writes the waiting frame, lasting until `endTimeUs`. The file already
+    // ends with a trailer; a file without frames gets its header and trailer.
+    void Finish(std::int64_t endTimeUs);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Frames in the file so far (the one waiting for its delay not counted).
+    std::size_t FramesWritten() const { return framesWritten_; }
+    // Frames that changed nothing and were folded into the one before.
+    std::size_t FramesUnchanged() const { return framesUnchanged_; }
+    // Centiseconds of all delays written.
+    std::int64_t TotalDelay() const { return writtenCs_; }
+
+    // The GCE's shortest delay: players show anything below it far slower.
+    static constexpr int kMinDelayCs = 2;
+
+private:
+    struct TRect {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool Empty() const { return width <= 0 || height <= 0; }
+    };
+
+    TRect ChangedRect(const TFrameRows& frame) const;
+    void EncodeFrame(const TFrameRows& frame, const TRect& rect);
+    // The index of every pixel of the rectangle, for each of the two ways:
+    // transparent where unchanged, and the colour itself where the table has
+    // it exactly. Returns false when some changed pixel's colour is not in
+    // the table and `exactOnly` asked for all of them.
+    // `nearest` (made on the first miss) matches the colours not in `palette`.
+    bool IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact, const TPalette& palette,
+        std::unique_ptr<TFastColorLookup>& nearest, int transparent, bool exactOnly);
+    TPalette OctreePalette(const TFrameRows& frame, const TRect& rect, int colorLimit) const;
+    void WriteHeader();
+    void WritePending(std::int64_t untilUs);
+    void Append(const std::uint8_t* data, std::size_t count);
+    void KeepFrame(const TFrameRows& frame, const TRect& rect);
+    void CheckUsable() const;
+
+    lv::Stream& target_;
+    int width_;
+    int height_;
+    bool headerWritten_ = false;
+    bool finished_ = false;
+    bool failed_ = false;
+    std::int64_t trailerAt_ = 0; // where the trailer stands, to be written over
+
+    TPalette global_;
+    std::unique_ptr<TExactColorIndex> globalIndex_;
+
+    std::vector<std::uint32_t> previous_; // the last frame's pixels, red, green, blue in the low 24 bits
+    bool havePrevious_ = false;
+    std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
+    std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
+
+    // The newest frame: room for its graphic control extension, then its
+    // image descriptor, table and raster; what the extension needs besides
+    // the delay. A frame is encoded into `scratch_` (and, the other way, into
+    // `other_`) before it becomes the pending one.
+    lv::MemoryStream pending_;
+    lv::MemoryStream scratch_;
+    lv::MemoryStream other_;
+    bool nextTransparent_ = false;
+    std::uint8_t nextTransparentIndex_ = 0;
+    bool havePending_ = false;
+    std::int64_t pendingTimeUs_ = 0;
+    bool pendingTransparent_ = false;
+    std::uint8_t pendingTransparentIndex_ = 0;
+
+    std::int64_t firstTimeUs_ = 0;
+    std::int64_t lastSeenUs_ = 0;
+    std::int64_t writtenCs_ = 0;
+    std::size_t framesWritten_ = 0;
+    std::size_t framesUnchanged_ = 0;
+};
+
+} // namespace lv::gif

@@ -1,0 +1,394 @@
+// The animated GIF writer, checked through giflib: every frame drawn over the
+// ones before must give back the source frame at that moment, the delays must
+// follow the timestamps, and a target that fills up must still hold a GIF.
+#include "gif/GIFAnimationWriter.h"
+#include "platform/Errors.h"
+#include "support/Decoders.h"
+#include "support/FillingStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lv::gif::TFrameRows;
+using lv::gif::TGIFAnimationWriter;
+
+// One source frame: 32-bit pixels, blue in the low byte; the top byte is
+// filled with noise, as a grab may leave it, and must not count as a change.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    Frame(int w, int h, std::uint32_t colour) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, colour) {}
+    void Set(int x, int y, std::uint32_t colour) { pixels[static_cast<std::size_t>(y) * width + x] = colour; }
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF; }
+    void FillRect(int left, int top, int w, int h, std::uint32_t colour)
+    {
+        for (int y = std::max(top, 0); y < std::min(top + h, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(left + w, width); ++x)
+                Set(x, y, colour);
+    }
+    bool SameAs(const Frame& other) const
+    {
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            if ((pixels[i] & 0xFFFFFF) != (other.pixels[i] & 0xFFFFFF))
+                return false;
+        return true;
+    }
+    TFrameRows Rows() const
+    {
+        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 4 * static_cast<std::size_t>(width)};
+    }
+};
+
+constexpr std::uint32_t Rgb(int r, int g, int b)
+{
+    return static_cast<std::uint32_t>(b) | (static_cast<std::uint32_t>(g) << 8) | (static_cast<std::uint32_t>(r) << 16);
+}
+
+std::uint32_t WithNoise(std::uint32_t colour, std::uint32_t seed)
+{
+    return colour | ((seed * 2654435761u) & 0xFF000000u);
+}
+
+// The scenes. Each makes `count` frames of w × h.
+std::vector<Frame> MovingBox(int w, int h, int count)
+{
+    std::vector<Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        Frame f(w, h, Rgb(240, 240, 240));
+        f.FillRect(3 * i, 2 * i + 5, 20, 15, Rgb(200, 30, 30));
+        f.FillRect(3 * i + 4, 2 * i + 9, 6, 4, Rgb(20, 20, 90));
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// Glyph-like blots appear one per frame on a line, in a few greys of
+// antialiasing, and a cursor block moves along; every fourth frame is the
+// same as the one before (nothing typed).
+std::vector<Frame> Typing(int w, int h, int count)
+{
+    std::vector<Frame> frames;
+    Frame page(w, h, Rgb(255, 255, 255));
+    std::uint32_t seed = 7;
+    int column = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i % 4 != 3) {
+            const int left = 2 + 7 * (column % 9), top = 3 + 12 * (column / 9);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 6; ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int level = static_cast<int>((seed >> 16) % 5); // 0 white .. 4 black
+                    if (level > 0)
+                        page.Set(left + x, top + y, Rgb(255 - 60 * level, 255 - 60 * level, 255 - 58 * level));
+                }
+            ++column;
+        }
+        frames.push_back(page);
+        frames.back().FillRect(2 + 7 * (column % 9), 3 + 12 * (column / 9), 6, 10, Rgb(30, 160, 30));
+    }
+    return frames;
+}
+
+std::vector<Frame> Still(int w, int h, int count)
+{
+    std::vector<Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        Frame f(w, h, Rgb(10, 20, 30));
+        f.FillRect(5, 5, 10, 10, Rgb(250, 200, 0));
+        for (auto& p : f.pixels)
+            p = WithNoise(p, static_cast<std::uint32_t>(i + 1)); // only the unused byte moves
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// Every pixel changes every frame; each frame has its own 64 colours.
+std::vector<Frame> AllChange(int w, int h, int count)
+{
+    std::vector<Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        Frame f(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int k = (x + 3 * y) % 64;
+                f.Set(x, y, Rgb(4 * k, 255 - 4 * k, (50 * i + k) % 256));
+            }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+// 4096 colours and more: a gradient that slides.
+std::vector<Frame> ManyColours(int w, int h, int count)
+{
+    std::vector<Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        Frame f(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                f.Set(x, y, Rgb((x * 255) / (w - 1), (y * 255) / (h - 1), ((x + y + 4 * i) * 3) % 256));
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+std::vector<std::uint8_t> Record(lv::Stream& out, const std::vector<Frame>& frames, const std::vector<std::int64_t>& times,
+    std::int64_t endUs)
+{
+    TGIFAnimationWriter writer(out, frames[0].width, frames[0].height);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        writer.AddFrame(frames[i].Rows(), times[i]);
+    writer.Finish(endUs);
+    return {};
+}
+
+std::vector<std::int64_t> EvenTimes(std::size_t count, std::int64_t stepUs, std::int64_t startUs = 123456789)
+{
+    std::vector<std::int64_t> times;
+    for (std::size_t i = 0; i < count; ++i)
+        times.push_back(startUs + static_cast<std::int64_t>(i) * stepUs);
+    return times;
+}
+
+// The frames a player would show one after the other: a frame equal to the
+// one before it shows nothing new.
+std::vector<std::size_t> DistinctFrames(const std::vector<Frame>& frames)
+{
+    std::vector<std::size_t> shown{0};
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (!frames[i].SameAs(frames[i - 1]))
+            shown.push_back(i);
+    return shown;
+}
+
+// The largest difference of one channel between a decoded picture and the source.
+int WorstChannelError(const lv::test::Rgb& picture, const Frame& source)
+{
+    int worst = 0;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            const std::uint32_t c = source.At(x, y);
+            const std::uint8_t* p = picture.at(x, y);
+            worst = std::max({worst, std::abs(p[0] - static_cast<int>((c >> 16) & 0xFF)),
+                std::abs(p[1] - static_cast<int>((c >> 8) & 0xFF)), std::abs(p[2] - static_cast<int>(c & 0xFF))});
+        }
+    return worst;
+}
+
+struct SceneCase {
+    const char* name;
+    std::function<std::vector<Frame>(int, int, int)> make;
+    int width, height, count;
+    int tolerance; // 0: every frame exact (at most 255 colours changing at a time)
+};
+
+class AnimationScenes : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(AnimationScenes, EveryFrameDecodesToItsSource)
+{
+    const SceneCase& c = GetParam();
+    const std::vector<Frame> frames = c.make(c.width, c.height, c.count);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 66667);
+
+    const lv::test::DecodedAnimation gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    const std::vector<std::size_t> shown = DistinctFrames(frames);
+    ASSERT_EQ(gif.pictures.size(), shown.size());
+    EXPECT_EQ(gif.screenWidth, c.width);
+    EXPECT_EQ(gif.screenHeight, c.height);
+    EXPECT_EQ(gif.loopCount, 0) << "NETSCAPE2.0 must loop for ever";
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        EXPECT_LE(WorstChannelError(gif.pictures[k], frames[shown[k]]), c.tolerance)
+            << c.name << ": picture " << k << " (source frame " << shown[k] << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, AnimationScenes,
+    ::testing::Values(SceneCase{"moving box", MovingBox, 90, 70, 12, 0},
+        SceneCase{"typing", Typing, 70, 40, 20, 0},
+        SceneCase{"still", Still, 30, 30, 6, 0},
+        SceneCase{"all change", AllChange, 64, 48, 5, 0},
+        SceneCase{"many colours", ManyColours, 96, 64, 4, 32}),
+    [](const auto& param) {
+        std::string name = param.param.name;
+        for (char& ch : name)
+            if (ch == ' ')
+                ch = '_';
+        return name;
+    });
+
+TEST(AnimationWriter, MovingBoxSendsOnlyTheChangedRectangleWithTheGlobalTable)
+{
+    const std::vector<Frame> frames = MovingBox(90, 70, 6);
+    const auto times = EvenTimes(frames.size(), 50000);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 50000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_EQ(gif.rects.size(), frames.size());
+    EXPECT_EQ(gif.rects[0], (std::array<int, 4>{0, 0, 90, 70}));
+    for (std::size_t k = 1; k < gif.rects.size(); ++k) {
+        // The box moves 3 right and 2 down: old and new place together.
+        EXPECT_EQ(gif.rects[k], (std::array<int, 4>{3 * static_cast<int>(k) - 3, 2 * static_cast<int>(k) + 3, 23, 17}))
+            << "frame " << k;
+        EXPECT_FALSE(gif.localTable[k]) << "the first frame's colours serve frame " << k;
+    }
+}
+
+TEST(AnimationWriter, NewColoursGetALocalTable)
+{
+    std::vector<Frame> frames = MovingBox(40, 30, 2);
+    frames.push_back(frames.back());
+    frames.back().FillRect(0, 0, 4, 4, Rgb(1, 2, 3)); // a colour the first frame did not have
+    const auto times = EvenTimes(frames.size(), 100000);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 100000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_EQ(gif.localTable.size(), 3u);
+    EXPECT_FALSE(gif.localTable[1]);
+    EXPECT_TRUE(gif.localTable[2]);
+    EXPECT_EQ(WorstChannelError(gif.pictures[2], frames[2]), 0);
+}
+
+// Delays follow the clock: each frame lasts until the next frame that shows
+// something new, rounded to centiseconds so that the rounding never adds up.
+// Grabs closer than the shortest delay a player keeps get that delay, and
+// the frames after them give the time back.
+TEST(AnimationWriter, DelaysFollowTheTimestamps)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> offsetsUs; // from the first grab; the last one is the end
+        bool onTheClock; // every frame ends exactly on its rounded clock time
+    };
+    const Case cases[] = {
+        {"15 fps", {0, 66667, 133333, 200000, 266667, 333333, 400000, 466667, 533333}, true},
+        {"30 fps, every third delay one longer", {0, 33333, 66667, 100000, 133333, 166667, 200000, 233333}, true},
+        {"jitter and a late grab", {0, 61000, 140000, 199000, 480000, 541000, 605000}, true},
+        {"grabs closer than the shortest delay", {0, 4000, 9000, 40000, 45000, 100000}, false},
+        {"one grab close behind another, then regular", {0, 5000, 66667, 133333, 200000, 266667}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = c.offsetsUs.size() - 1;
+        const std::vector<Frame> frames = MovingBox(50, 40, static_cast<int>(count));
+        std::vector<std::int64_t> times;
+        for (std::size_t i = 0; i < count; ++i)
+            times.push_back(1000000 + c.offsetsUs[i]);
+        lv::MemoryStream out;
+        Record(out, frames, times, 1000000 + c.offsetsUs.back());
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_EQ(gif.delays.size(), count);
+        int sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            EXPECT_GE(gif.delays[i], TGIFAnimationWriter::kMinDelayCs) << "frame " << i;
+            sum += gif.delays[i];
+            const auto endCs = static_cast<int>((c.offsetsUs[i + 1] + 5000) / 10000);
+            if (c.onTheClock) {
+                EXPECT_EQ(sum, endCs) << "frame " << i;
+            }
+        }
+        const auto totalCs = static_cast<int>((c.offsetsUs.back() + 5000) / 10000);
+        EXPECT_EQ(sum, totalCs);
+    }
+}
+
+TEST(AnimationWriter, UnchangedFramesLengthenTheFrameBefore)
+{
+    const std::vector<Frame> frames = Still(20, 20, 10);
+    const auto times = EvenTimes(frames.size(), 100000);
+    lv::MemoryStream out;
+    TGIFAnimationWriter writer(out, 20, 20);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        writer.AddFrame(frames[i].Rows(), times[i]);
+    writer.Finish(times.back() + 100000);
+    EXPECT_EQ(writer.FramesWritten(), 1u);
+    EXPECT_EQ(writer.FramesUnchanged(), 9u);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_EQ(gif.delays.size(), 1u);
+    EXPECT_EQ(gif.delays[0], 100);
+}
+
+// Nothing to show: the header, the loop and the trailer (no decoder has
+// anything to draw, giflib calls it a file without images).
+TEST(AnimationWriter, AFileWithoutFramesIsHeaderLoopAndTrailer)
+{
+    lv::MemoryStream out;
+    {
+        TGIFAnimationWriter writer(out, 8, 8);
+        writer.Finish(0);
+    }
+    const std::vector<std::uint8_t> expected = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0x70, 0, 0, 0x21, 0xFF, 0x0B,
+        'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0, 0x3B};
+    EXPECT_EQ(out.data(), expected);
+}
+
+TEST(AnimationWriter, DestroyedUnfinishedTheFileEndsWithTheFramesGiven)
+{
+    const std::vector<Frame> frames = MovingBox(40, 30, 4);
+    lv::MemoryStream out;
+    {
+        TGIFAnimationWriter writer(out, 40, 30);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            writer.AddFrame(frames[i].Rows(), static_cast<std::int64_t>(i) * 100000);
+    }
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_EQ(gif.pictures.size(), frames.size());
+    EXPECT_EQ(WorstChannelError(gif.pictures.back(), frames.back()), 0);
+}
+
+// A disk that fills up at any point: the error comes out as the stream's
+// write error, and what is on the disk is a GIF of the frames written whole.
+TEST(AnimationWriter, AFullDiskLeavesAGifOfTheWholeFrames)
+{
+    const std::vector<Frame> frames = Typing(70, 40, 16);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream whole;
+    Record(whole, frames, times, times.back() + 66667);
+    const std::size_t size = whole.data().size();
+    const std::vector<std::size_t> shown = DistinctFrames(frames);
+
+    for (std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{20}, std::size_t{800}, size / 3, size / 2,
+             size - 40, size - 1}) {
+        SCOPED_TRACE("room " + std::to_string(room));
+        lv::test::FillingStream disk(room);
+        bool refused = false;
+        {
+            TGIFAnimationWriter writer(disk, 70, 40);
+            try {
+                for (std::size_t i = 0; i < frames.size(); ++i)
+                    writer.AddFrame(frames[i].Rows(), times[i]);
+                writer.Finish(times.back() + 66667);
+            } catch (const lv::StreamError& e) {
+                refused = true;
+                EXPECT_STREQ(e.what(), lv::kStreamWriteError);
+                EXPECT_THROW(writer.AddFrame(frames[0].Rows(), times.back()), lv::StreamError)
+                    << "a writer that failed takes no more frames";
+            }
+        }
+        EXPECT_TRUE(refused);
+        if (room < 13 + 3 * 256)
+            continue; // not even the header and its table fit
+        const auto gif = lv::test::DecodeAnimationWithGiflib(disk.data());
+        EXPECT_LT(gif.pictures.size(), shown.size());
+        for (std::size_t k = 0; k < gif.pictures.size(); ++k)
+            EXPECT_EQ(WorstChannelError(gif.pictures[k], frames[shown[k]]), 0) << "picture " << k;
+    }
+}
+
+TEST(AnimationWriter, RefusesSizesAGifCannotHold)
+{
+    lv::MemoryStream out;
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{70000, 5}, std::pair{-1, -1}})
+        EXPECT_THROW(TGIFAnimationWriter(out, w, h), lv::InvalidGraphic) << w << " x " << h;
+}
+
+} // namespace
