@@ -1,0 +1,74 @@
+#include "capture/RecordingLoop.h"
+
+#include "platform/Errors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace lv {
+
+std::int64_t TSteadyRecordingClock::NowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TSteadyRecordingClock::SleepUntilUs(std::int64_t timeUs, const std::atomic<bool>& stop)
+{
+    // A stop (Ctrl+C) should not wait for the tick: sleep in short steps.
+    constexpr std::int64_t kStepUs = 10000;
+    for (std::int64_t now = NowUs(); now < timeUs && !stop.load(); now = NowUs())
+        std::this_thread::sleep_for(std::chrono::microseconds(std::min(kStepUs, timeUs - now)));
+}
+
+TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,
+    std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock)
+{
+    TRecordingResult result;
+    const std::int64_t periodUs = 1000000 / std::max(fps, 1);
+    const std::int64_t startUs = clock.NowUs();
+    const std::int64_t endUs = startUs + durationUs;
+    std::int64_t tick = 0;
+    try {
+        for (;;) {
+            const std::int64_t dueUs = startUs + tick * periodUs;
+            if (dueUs >= endUs)
+                break;
+            clock.SleepUntilUs(dueUs, stop);
+            if (stop.load()) {
+                result.stopped = true;
+                break;
+            }
+            const std::int64_t grabbedAtUs = clock.NowUs();
+            Bitmap frame = grab();
+            if (frame.width() != encoder.Writer().Width() || frame.height() != encoder.Writer().Height())
+                throw InvalidGraphic("The grabbed frame is not the size of the recording");
+            if (frame.pixelFormat() != PixelFormat::Bits32)
+                frame.setPixelFormat(PixelFormat::Bits32);
+            ++result.grabbed;
+            if (!encoder.Offer({frame.bits(), frame.stride()}, grabbedAtUs - startUs))
+                ++result.skipped;
+            if (encoder.Failed())
+                break;
+            // The next tick that is still ahead: a slow grab costs frames, not rhythm.
+            tick = std::max(tick + 1, (clock.NowUs() - startUs) / periodUs + 1);
+        }
+    } catch (...) {
+        try {
+            encoder.Finish(clock.NowUs() - startUs);
+        } catch (...) {
+            // The grab's error is the one to tell.
+        }
+        throw;
+    }
+    if (!result.stopped && !encoder.Failed())
+        clock.SleepUntilUs(endUs, stop); // the last frame lasts its tick, up to the end
+    result.stopped = result.stopped || stop.load();
+    result.durationUs = std::min(clock.NowUs(), endUs) - startUs;
+    encoder.Finish(result.durationUs);
+    return result;
+}
+
+} // namespace lv
