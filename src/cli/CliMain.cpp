@@ -30,7 +30,7 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
         return 0;
     }
     try {
-        if (options.command == CliCommand::Capture)
+        if (options.command == CliCommand::Capture || options.command == CliCommand::Record)
             return runCapture(options, argc, argv);
         RunConvert(options);
     } catch (const std::bad_alloc&) {

@@ -7,7 +7,7 @@
 
 namespace lv::cli {
 
-// Runs a `capture` command; returns the exit status.
+// Runs a command that needs the X display (`capture`, `record`); returns the exit status.
 using CaptureRunner = std::function<int(const CliOptions& options, int argc, char** argv)>;
 
 // Parses argv and runs the command: 0 done, 1 failed (the reason on stderr),

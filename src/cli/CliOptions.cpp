@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kConvertSynopsis = "lentevisor-cli convert INPUT OUTPUT [options]\n";
 constexpr std::string_view kCaptureSynopsis = "lentevisor-cli capture [capture options]\n";
+constexpr std::string_view kRecordSynopsis =
+    "lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N] [--no-pointer] -o FILE\n";
 constexpr std::string_view kOtherSynopsis = "lentevisor-cli --help | --version\n";
 
 constexpr std::string_view kConvertHelp =
@@ -59,10 +61,26 @@ constexpr std::string_view kCaptureHelp =
     "  --folder DIR          captures folder; default the window's (carpetaCapturas in\n"
     "                        Lentevisor.ini, else its default folder)\n";
 
+constexpr std::string_view kRecordHelp =
+    "\n"
+    "record grabs an area of the screen at a steady rate and writes it as an\n"
+    "animated GIF that loops for ever, encoding while it records. Ctrl+C stops the\n"
+    "recording early and finishes the file. Prints the file's path.\n"
+    "\n"
+    "record options:\n"
+    "  --rect X,Y,W,H        the area in screen pixels (W and H at least 1)\n"
+    "  --mode window|full    instead of --rect: the foreground window with its frame\n"
+    "                        at the start, or the whole desktop\n"
+    "  --duration SECONDS    how long to record, above 0 and up to 3600 (a decimal\n"
+    "                        number such as 2.5 is fine)\n"
+    "  --fps N               frames per second, 1..50; default 15\n"
+    "  --no-pointer          leave the mouse pointer out of the frames\n"
+    "  -o FILE, --output FILE  the GIF file to write (replaced when it exists)\n";
+
 constexpr std::string_view kExitStatusHelp =
     "\n"
-    "Exit status: 0 done, 1 the conversion or capture failed (no X display, the file\n"
-    "could not be saved), 2 bad arguments.\n";
+    "Exit status: 0 done, 1 the conversion, capture or recording failed (no X\n"
+    "display, the file could not be saved), 2 bad arguments.\n";
 
 } // namespace
 
@@ -75,12 +93,16 @@ std::string HelpText(std::optional<CliCommand> command)
         return text.append(kConvertSynopsis).append(kConvertHelp).append(kExitStatusHelp);
     if (command == CliCommand::Capture)
         return text.append(kCaptureSynopsis).append(kCaptureHelp).append(kExitStatusHelp);
+    if (command == CliCommand::Record)
+        return text.append(kRecordSynopsis).append(kRecordHelp).append(kExitStatusHelp);
     constexpr std::string_view kIndent = "       ";
     return text.append(kConvertSynopsis)
         .append(kIndent).append(kCaptureSynopsis)
+        .append(kIndent).append(kRecordSynopsis)
         .append(kIndent).append(kOtherSynopsis)
         .append(kConvertHelp)
         .append(kCaptureHelp)
+        .append(kRecordHelp)
         .append(kExitStatusHelp);
 }
 
@@ -181,7 +203,8 @@ std::string lowerExtension(const std::string& path)
 }
 
 // "X,Y,W,H": X and Y may be negative (a screen left or above the origin), W and H at least 1.
-void parseRect(std::string_view text, CaptureOptions& capture)
+template <class Options>
+void parseRect(std::string_view text, Options& capture)
 {
     std::array<int, 4> v{};
     std::size_t start = 0;
@@ -245,6 +268,84 @@ CliOptions parseCapture(std::span<const std::string_view> args)
     return options;
 }
 
+// A positive number of seconds, whole or decimal ("2", "2.5", ".5"), to the microsecond.
+std::int64_t parseSeconds(std::string_view option, std::string_view text, int highest)
+{
+    const auto refuse = [&]() -> std::int64_t {
+        throw UsageError(std::string(option) + " expects a number of seconds above 0 and up to "
+            + std::to_string(highest) + ", not \"" + std::string(text) + "\"");
+    };
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (whole.empty() && fraction.empty())
+        return refuse();
+    const auto digits = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (!digits(whole) || !digits(fraction) || whole.size() > 6)
+        return refuse();
+    std::int64_t us = 0;
+    for (const char c : whole)
+        us = us * 10 + (c - '0');
+    us *= 1000000;
+    std::int64_t scale = 100000;
+    for (std::size_t i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10)
+        us += (fraction[i] - '0') * scale;
+    if (us <= 0 || us > std::int64_t{highest} * 1000000)
+        return refuse();
+    return us;
+}
+
+CliOptions parseRecord(std::span<const std::string_view> args)
+{
+    CliOptions options;
+    options.command = CliCommand::Record;
+    RecordOptions& record = options.record;
+    bool rectGiven = false, modeGiven = false, durationGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--no-pointer") {
+            record.pointer = false;
+            continue;
+        }
+        if (arg == "-o") {
+            if (i + 1 >= args.size())
+                throw UsageError("-o needs a value");
+            record.output = std::string(args[++i]);
+            if (record.output.empty())
+                throw UsageError("-o needs a file name");
+            continue;
+        }
+        if (!arg.starts_with("--"))
+            throw UsageError("record takes its file with -o (\"" + std::string(arg) + "\")");
+        const auto [name, value] = readOption(args, i, {"--rect", "--mode", "--duration", "--fps", "--output"});
+        if (name == "--rect") {
+            parseRect(value, record);
+            rectGiven = true;
+        } else if (name == "--mode") {
+            record.mode = lookUp(kModeNames, value, "--mode expects window or full");
+            if (record.mode == CaptureMode::Frame)
+                throw UsageError("record takes the rectangle with --rect X,Y,W,H, not --mode rect");
+            modeGiven = true;
+        } else if (name == "--duration") {
+            record.durationUs = parseSeconds(name, value, RecordOptions::kMaxRecordSeconds);
+            durationGiven = true;
+        } else if (name == "--fps") {
+            record.fps = parseInt(name, value, 1, RecordOptions::kMaxRecordFps);
+        } else { // --output
+            if (value.empty())
+                throw UsageError("--output needs a file name");
+            record.output = std::string(value);
+        }
+    }
+    if (rectGiven == modeGiven)
+        throw UsageError("record needs either --rect X,Y,W,H or --mode window|full");
+    if (!durationGiven)
+        throw UsageError("record needs --duration SECONDS");
+    if (record.output.empty())
+        throw UsageError("record needs -o FILE");
+    return options;
+}
+
 } // namespace
 
 CliOptions ParseCliArguments(std::span<const std::string_view> args)
@@ -257,6 +358,8 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
                 options.helpFor = CliCommand::Convert;
             else if (args[0] == "capture")
                 options.helpFor = CliCommand::Capture;
+            else if (args[0] == "record")
+                options.helpFor = CliCommand::Record;
             return options;
         }
         if (a == "--version") {
@@ -268,6 +371,8 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
         throw UsageError("no command given");
     if (args[0] == "capture")
         return parseCapture(args.subspan(1));
+    if (args[0] == "record")
+        return parseRecord(args.subspan(1));
     if (args[0] != "convert")
         throw UsageError("unknown command \"" + std::string(args[0]) + "\"");
 

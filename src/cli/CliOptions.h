@@ -4,11 +4,14 @@
 //                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
 //   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
+//   lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N]
+//                  [--no-pointer] -o FILE
 //   lentevisor-cli --help | --version
 #include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,7 +25,7 @@ public:
     using Error::Error;
 };
 
-enum class CliCommand { Convert, Capture };
+enum class CliCommand { Convert, Capture, Record };
 
 // What `capture` takes and where it goes; the defaults are the window's start values.
 // --mode rect stands for the window's hole (CaptureMode::Frame).
@@ -36,12 +39,28 @@ struct CaptureOptions {
     std::optional<std::string> folder; // unset: the settings file's folder, else the default one
 };
 
+// What `record` takes: the area (the mode's, or the rectangle when the mode
+// is CaptureMode::Frame), how long and how often, and the file.
+struct RecordOptions {
+    CaptureMode mode = CaptureMode::Frame;
+    int x = 0, y = 0, width = 0, height = 0; // --rect only; width and height at least 1
+    std::int64_t durationUs = 0;             // above 0
+    int fps = kDefaultRecordFps;
+    bool pointer = true;
+    std::string output;
+
+    static constexpr int kDefaultRecordFps = 15;
+    static constexpr int kMaxRecordFps = 50; // a GIF delay is whole centiseconds; players slow anything below 2
+    static constexpr int kMaxRecordSeconds = 3600;
+};
+
 struct CliOptions {
     bool help = false;
     std::optional<CliCommand> helpFor; // with help: the command asked about; unset for the whole help
     bool version = false;
     CliCommand command = CliCommand::Convert;
     CaptureOptions capture; // CliCommand::Capture only
+    RecordOptions record;   // CliCommand::Record only
     std::string input;
     std::string output;
     OutputFormat kind = OutputFormat::Bmp; // never the clipboard

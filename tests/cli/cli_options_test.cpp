@@ -169,3 +169,69 @@ TEST(CliOptions, BadCaptureArgumentsAreUsageErrors)
         EXPECT_THROW(parse(args), UsageError);
     }
 }
+
+TEST(CliOptions, RecordArguments)
+{
+    const CliOptions rect = parse({"record", "--rect", "-3,4,640,480", "--duration", "10", "-o", "out.gif"});
+    EXPECT_EQ(rect.command, CliCommand::Record);
+    EXPECT_EQ(rect.record.mode, CaptureMode::Frame);
+    EXPECT_EQ(rect.record.x, -3);
+    EXPECT_EQ(rect.record.y, 4);
+    EXPECT_EQ(rect.record.width, 640);
+    EXPECT_EQ(rect.record.height, 480);
+    EXPECT_EQ(rect.record.durationUs, 10000000);
+    EXPECT_EQ(rect.record.fps, 15);
+    EXPECT_TRUE(rect.record.pointer);
+    EXPECT_EQ(rect.record.output, "out.gif");
+
+    const CliOptions window =
+        parse({"record", "--mode=window", "--duration=2.5", "--fps", "30", "--no-pointer", "--output", "a b.gif"});
+    EXPECT_EQ(window.record.mode, CaptureMode::ActiveWindow);
+    EXPECT_EQ(window.record.durationUs, 2500000);
+    EXPECT_EQ(window.record.fps, 30);
+    EXPECT_FALSE(window.record.pointer);
+    EXPECT_EQ(window.record.output, "a b.gif");
+
+    struct Seconds {
+        std::string_view text;
+        std::int64_t us;
+    };
+    for (const Seconds& s : {Seconds{".5", 500000}, Seconds{"0.001", 1000}, Seconds{"3600", 3600000000},
+             Seconds{"1.1234567", 1123456}, Seconds{"7.", 7000000}})
+        EXPECT_EQ(parse({"record", "--mode", "full", "--duration", s.text, "-o", "x.gif"}).record.durationUs, s.us)
+            << s.text;
+    EXPECT_EQ(parse({"record", "--help"}).helpFor, CliCommand::Record);
+    EXPECT_NE(HelpText(CliCommand::Record).find("--no-pointer"), std::string::npos);
+    EXPECT_NE(HelpText(std::nullopt).find("lentevisor-cli record"), std::string::npos);
+}
+
+TEST(CliOptions, BadRecordArgumentsAreUsageErrors)
+{
+    const std::vector<std::vector<std::string_view>> cases = {
+        {"record", "--duration", "5", "-o", "x.gif"},                                  // no area
+        {"record", "--rect", "0,0,9,9", "--mode", "full", "--duration", "5", "-o", "x.gif"}, // both
+        {"record", "--mode", "rect", "--duration", "5", "-o", "x.gif"},
+        {"record", "--rect", "0,0,0,9", "--duration", "5", "-o", "x.gif"},
+        {"record", "--mode", "full", "-o", "x.gif"},                                   // no duration
+        {"record", "--mode", "full", "--duration", "5"},                               // no file
+        {"record", "--mode", "full", "--duration", "5", "-o"},
+        {"record", "--mode", "full", "--duration", "5", "-o", ""},
+        {"record", "--mode", "full", "--duration", "0", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "0.0000001", "-o", "x.gif"},        // below a microsecond
+        {"record", "--mode", "full", "--duration", "3600.5", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "-1", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "1e3", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", ".", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "5", "--fps", "0", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "5", "--fps", "51", "-o", "x.gif"},
+        {"record", "--mode", "full", "--duration", "5", "--format", "gif", "-o", "x.gif"}, // capture's option
+        {"record", "--mode", "full", "--duration", "5", "x.gif"},
+    };
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto a : args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        EXPECT_THROW(parse(args), UsageError);
+    }
+}

@@ -8,33 +8,17 @@
 #include "capture/SharedState.h"
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
+#include "cli/capture/XDisplay.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <X11/Xlib.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 namespace lv::cli {
 
 namespace {
-
-// Qt ends the process when it cannot reach the display; ask the server first
-// so that a missing or refused display is an ordinary error.
-bool displayReachable()
-{
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-        return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    XCloseDisplay(display);
-    return true;
-}
 
 QString capturesFolder(const CaptureOptions& options)
 {
@@ -64,7 +48,7 @@ int keepClipboard(QGuiApplication& app)
 
 int RunCapture(const CaptureOptions& options, int argc, char** argv)
 {
-    if (!displayReachable()) {
+    if (!XDisplayReachable()) {
         std::fputs("lentevisor-cli: no X display to capture from (is DISPLAY set and the X server running?)\n",
             stderr);
         return 1;

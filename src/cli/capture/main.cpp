@@ -1,11 +1,15 @@
-// lentevisor-cli-capture: the `capture` command of lentevisor-cli, which runs
-// this program in its own place with the same arguments.
+// lentevisor-cli-capture: the commands of lentevisor-cli that need the X
+// display (`capture`, `record`); lentevisor-cli runs this program in its own
+// place with the same arguments.
 #include "cli/CliMain.h"
 #include "cli/capture/CaptureCommand.h"
+#include "cli/capture/RecordCommand.h"
 
 int main(int argc, char** argv)
 {
     return lv::cli::CliMain(argc, argv, [](const lv::cli::CliOptions& options, int count, char** values) {
+        if (options.command == lv::cli::CliCommand::Record)
+            return lv::cli::RunRecord(options.record, count, values);
         return lv::cli::RunCapture(options.capture, count, values);
     });
 }
