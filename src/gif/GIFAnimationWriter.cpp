@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint32_t kColourMask = 0x00FFFFFF;
-// Leaves of the octree: one table slot stays free for the transparent index.
-constexpr int kOctreeColours = 255;
+// Colours of a frame's table: one slot stays free for the transparent index.
+constexpr int kTableColours = 255;
 constexpr int kMaxDelayCs = 0xFFFF;
 constexpr std::size_t kControlSize = 8; // a graphic control extension
 
@@ -180,21 +180,87 @@ TGIFAnimationWriter::TRect TGIFAnimationWriter::ChangedRect(const TFrameRows& fr
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-TPalette TGIFAnimationWriter::OctreePalette(const TFrameRows& frame, const TRect& rect, int colorLimit) const
+TPalette TGIFAnimationWriter::FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit)
 {
-    TColorQuantizer quantizer(colorLimit, 8);
-    for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
-        const std::uint32_t* before = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (int x = rect.left; x < rect.left + rect.width; ++x) {
-            const std::uint32_t c = PixelAt(row, x);
-            if (havePrevious_ && c == before[x])
-                continue; // the picture already shows it
+    constexpr std::uint32_t kSlots = 1u << 14;
+    constexpr std::uint32_t kFree = 0xFFFFFFFF;
+    constexpr std::size_t kMostDistinct = kSlots / 2; // past that, new colours are no longer counted
+    countKeys_.assign(kSlots, kFree);
+    counts_.assign(kSlots, 0);
+    std::size_t distinct = 0;
+    bool overflow = false;
+    const auto forEachChanged = [&](auto&& visit) {
+        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+            const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+            const std::uint32_t* before = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            for (int x = rect.left; x < rect.left + rect.width; ++x) {
+                const std::uint32_t c = PixelAt(row, x);
+                if (!havePrevious_ || c != before[x]) // an unchanged pixel: the picture already shows it
+                    visit(c);
+            }
+        }
+    };
+    std::uint32_t lastColour = kFree;
+    std::uint32_t lastSlot = 0;
+    forEachChanged([&](std::uint32_t c) {
+        if (c == lastColour) { // runs of one colour: one probe
+            ++counts_[lastSlot];
+            return;
+        }
+        std::uint32_t slot = (c * 2654435761u) >> 18;
+        while (countKeys_[slot] != kFree && countKeys_[slot] != c)
+            slot = (slot + 1) & (kSlots - 1);
+        if (countKeys_[slot] == kFree) {
+            if (distinct == kMostDistinct) {
+                overflow = true;
+                return;
+            }
+            countKeys_[slot] = c;
+            ++distinct;
+        }
+        ++counts_[slot];
+        lastColour = c;
+        lastSlot = slot;
+    });
+
+    std::vector<std::uint32_t> slots;
+    slots.reserve(distinct);
+    for (std::uint32_t i = 0; i < kSlots; ++i)
+        if (countKeys_[i] != kFree)
+            slots.push_back(i);
+    const auto toEntry = [&](std::uint32_t colour) {
+        return TPaletteEntry{static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+            static_cast<std::uint8_t>(colour)};
+    };
+    const auto byCount = [&](std::uint32_t a, std::uint32_t b) {
+        return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : countKeys_[a] < countKeys_[b];
+    };
+    TPalette palette;
+    if (!overflow && slots.size() <= static_cast<std::size_t>(colorLimit)) {
+        std::sort(slots.begin(), slots.end(), byCount);
+        for (const std::uint32_t i : slots)
+            palette.push_back(toEntry(countKeys_[i]));
+        return palette;
+    }
+    // Exact: the colours that cover more pixels than a table slot's fair
+    // share, up to half the table. A smooth gradient has none of them and
+    // keeps the whole table for the octree.
+    std::uint64_t changed = 0;
+    for (const std::uint32_t i : slots)
+        changed += counts_[i];
+    const std::uint64_t fairShare = std::max<std::uint64_t>(2, changed / static_cast<std::uint64_t>(colorLimit));
+    const std::size_t mostExact = std::min(slots.size(), static_cast<std::size_t>(colorLimit) / 2);
+    std::partial_sort(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(mostExact), slots.end(), byCount);
+    std::size_t exactCount = 0;
+    while (exactCount < mostExact && counts_[slots[exactCount]] > fairShare)
+        palette.push_back(toEntry(countKeys_[slots[exactCount++]]));
+    const TExactColorIndex exact(palette);
+    TColorQuantizer quantizer(colorLimit - static_cast<int>(exactCount), 8);
+    forEachChanged([&](std::uint32_t c) {
+        if (exact.Find(c) < 0)
             quantizer.AddColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                 static_cast<std::uint8_t>(c));
-        }
-    }
-    TPalette palette;
+    });
     for (const lv::RGBQuad& q : quantizer.ExtractColors())
         palette.push_back({q.red, q.green, q.blue});
     return palette;
@@ -245,11 +311,11 @@ void TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& rect
     const TPalette* palette = &global_;
     TPalette local;
     if (!havePrevious_) {
-        global_ = OctreePalette(frame, rect, kOctreeColours);
+        global_ = FramePalette(frame, rect, kTableColours);
         globalIndex_ = std::make_unique<TExactColorIndex>(global_);
         IndexRect(frame, rect, *globalIndex_, global_, nearest, static_cast<int>(global_.size()), false);
     } else if (!IndexRect(frame, rect, *globalIndex_, global_, nearest, static_cast<int>(global_.size()), true)) {
-        local = OctreePalette(frame, rect, kOctreeColours);
+        local = FramePalette(frame, rect, kTableColours);
         palette = &local;
         const TExactColorIndex localIndex(local);
         IndexRect(frame, rect, localIndex, local, nearest, static_cast<int>(local.size()), false);

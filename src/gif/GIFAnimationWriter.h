@@ -79,7 +79,11 @@ private:
     // `nearest` (made on the first miss) matches the colours not in `palette`.
     bool IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact, const TPalette& palette,
         std::unique_ptr<TFastColorLookup>& nearest, int transparent, bool exactOnly);
-    TPalette OctreePalette(const TFrameRows& frame, const TRect& rect, int colorLimit) const;
+    // The colours of the rectangle's changed pixels: all of them when they
+    // fit in `colorLimit`; else the most frequent half exactly (on a screen,
+    // the backgrounds and the text's ink, which a shade off shows at once)
+    // and octree colours for the rest.
+    TPalette FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit);
     void WriteHeader();
     void WritePending(std::int64_t untilUs);
     void Append(const std::uint8_t* data, std::size_t count);
@@ -101,6 +105,10 @@ private:
     bool havePrevious_ = false;
     std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
     std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
+    // Pixel counts of the changed colours, an open-addressed table; a key
+    // of ~0 marks a free slot.
+    std::vector<std::uint32_t> countKeys_;
+    std::vector<std::uint32_t> counts_;
 
     // The newest frame: room for its graphic control extension, then its
     // image descriptor, table and raster; what the extension needs besides

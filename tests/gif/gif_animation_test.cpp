@@ -258,6 +258,42 @@ TEST(AnimationWriter, NewColoursGetALocalTable)
     EXPECT_EQ(WorstChannelError(gif.pictures[2], frames[2]), 0);
 }
 
+// Text on a page brings hundreds of antialiasing shades, but the page and
+// the ink cover most pixels: those two stay exact, the shades come close.
+TEST(AnimationWriter, DominantColoursStayExactAmongManyShades)
+{
+    const std::uint32_t page = Rgb(255, 255, 255), ink = Rgb(20, 20, 20);
+    std::vector<Frame> frames{Frame(120, 80, Rgb(0, 0, 60)), Frame(120, 80, page)};
+    Frame& text = frames[1];
+    int shade = 0;
+    for (int y = 2; y < 78; y += 4)
+        for (int x = 2; x < 118; x += 3) {
+            text.Set(x, y, ink);
+            text.Set(x + 1, y, ink);
+            // Hundreds of shades, one pixel each, most of them close to the
+            // page: the octree's deepest branches, folded first.
+            text.Set(x, y + 1, Rgb(230 + shade % 25, 230 + (shade * 7) % 25, 230 + (shade * 13) % 25));
+            text.Set(x + 1, y + 1, Rgb(100 + shade % 150, 90 + (shade * 7) % 160, 80 + (shade * 13) % 170));
+            ++shade;
+        }
+    ASSERT_GT(shade, 600);
+    lv::MemoryStream out;
+    Record(out, frames, EvenTimes(2, 100000), 300000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_EQ(gif.pictures.size(), 2u);
+    int inexact = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const std::uint32_t c = text.At(x, y);
+            if (c != page && c != ink)
+                continue;
+            const std::uint8_t* p = gif.pictures[1].at(x, y);
+            inexact += (p[0] != ((c >> 16) & 0xFF) || p[1] != ((c >> 8) & 0xFF) || p[2] != (c & 0xFF)) ? 1 : 0;
+        }
+    EXPECT_EQ(inexact, 0);
+    EXPECT_LE(WorstChannelError(gif.pictures[1], text), 40);
+}
+
 // Delays follow the clock: each frame lasts until the next frame that shows
 // something new, rounded to centiseconds so that the rounding never adds up.
 // Grabs closer than the shortest delay a player keeps get that delay, and

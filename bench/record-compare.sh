@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Recording against ffmpeg, in the same run, over the same scripted scene: a
+# 10-second scene in a 640×480 area under Xvfb with openbox (text typed into
+# an xterm while a window is dragged across), recorded at once by
+# `lentevisor-cli record` and by ffmpeg's x11grab into a lossless video, which
+# ffmpeg then turns into a GIF the usual two-pass way (palettegen, paletteuse).
+#   bench/record-compare.sh [BUILD_DIR]   (a Release build; default build-release)
+# Needs: ffmpeg xterm xdotool xvfb openbox (apt-get install ffmpeg xterm).
+# Prints file sizes, the CPU time of each recorder, and the mean PSNR of each
+# GIF against the lossless capture, both taken at 15 frames a second. Our
+# grabs do not fall on the same instants as ffmpeg's, so our PSNR carries the
+# scene's motion between the two as well: it is a lower bound.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-release}
+cli=$build/src/cli/lentevisor-cli
+[ -x "$cli" ] || { echo "no $cli: build lentevisor-cli with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
+for tool in ffmpeg xterm xdotool; do
+    command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+[ -n "${LV_BENCH_KEEP:-}" ] && echo "keeping $work" >&2 || trap 'rm -rf "$work"' EXIT
+export LV_BENCH_WORK=$work LV_BENCH_CLI=$cli
+fps=${LV_RECORD_FPS:-15}
+export LV_RECORD_FPS=$fps
+
+bash "$root/scripts/with-x.sh" --wm --size 1024x768 -- bash -c '
+set -u
+work=$LV_BENCH_WORK; cli=$LV_BENCH_CLI; fps=$LV_RECORD_FPS
+xsetroot -solid "#2d4b6e"
+xterm -geometry 80x24+0+0 -fa Mono -fs 9 & term=$!
+xlogo -geometry 180x140+400+300 & logo=$!
+sleep 2
+term_id=$(xdotool search --sync --class xterm | tail -1)
+logo_id=$(xdotool search --sync --class xlogo | tail -1)
+xdotool windowactivate --sync "$term_id" || true
+xdotool mousemove 1000 700
+# Both recorders start together; ffmpeg keeps every frame losslessly.
+/usr/bin/time -f "%U %S" -o "$work/ffmpeg-capture.time" ffmpeg -loglevel error -f x11grab -draw_mouse 0 -framerate $fps \
+    -video_size 640x480 -i "$DISPLAY+0,0" -t 10 -c:v ffv1 "$work/raw.mkv" &
+ff=$!
+/usr/bin/time -f "%U %S" -o "$work/lentevisor.time" "$cli" record --rect 0,0,640,480 --duration 10 --fps $fps \
+    --no-pointer -o "$work/lentevisor.gif" >/dev/null 2>"$work/lentevisor.err" &
+lv=$!
+sleep 0.3
+( for i in $(seq 60); do xdotool windowmove "$logo_id" $((400 - 6 * i)) $((300 - 3 * i)); sleep 0.08; done ) &
+xdotool type --delay 90 "ls -l /usr/share/doc | head -n 30; echo recording with lentevisor; date"
+xdotool key Return
+wait $ff $lv
+kill $term $logo 2>/dev/null
+'
+cat "$work/lentevisor.err" >&2 || true
+t0=$(date +%s%N)
+/usr/bin/time -f "%U %S" -o "$work/ffmpeg-pass1.time" ffmpeg -loglevel error -i "$work/raw.mkv" -vf palettegen "$work/palette.png"
+/usr/bin/time -f "%U %S" -o "$work/ffmpeg-pass2.time" ffmpeg -loglevel error -i "$work/raw.mkv" -i "$work/palette.png" \
+    -lavfi paletteuse "$work/ffmpeg.gif"
+t1=$(date +%s%N)
+cpu() { awk '{s += $1 + $2} END {printf "%.2f", s}' "$@"; }
+psnr() {
+    ffmpeg -loglevel info -i "$1" -i "$work/raw.mkv" -lavfi \
+        "[0:v]fps=$fps,format=rgb24,setpts=PTS-STARTPTS[a];[1:v]fps=$fps,format=rgb24,setpts=PTS-STARTPTS[b];[a][b]psnr=shortest=1" \
+        -f null - 2>&1 | sed -n "s/.*PSNR .*average:\([0-9.inf]*\).*/\1/p" | tail -1
+}
+ours=$(stat -c %s "$work/lentevisor.gif"); theirs=$(stat -c %s "$work/ffmpeg.gif")
+printf '%-16s %10s %10s %16s\n' recorder bytes "PSNR dB" "CPU s (user+sys)"
+printf '%-16s %10d %10s %16s\n' lentevisor "$ours" "$(psnr "$work/lentevisor.gif")" "$(cpu "$work/lentevisor.time")"
+printf '%-16s %10d %10s %16s\n' ffmpeg "$theirs" "$(psnr "$work/ffmpeg.gif")" \
+    "$(cpu "$work/ffmpeg-capture.time" "$work/ffmpeg-pass1.time" "$work/ffmpeg-pass2.time")"
+echo "size ratio lentevisor/ffmpeg: $(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
+echo "ffmpeg's palette passes after the capture: $(((t1 - t0) / 1000000)) ms (wall clock)"
