@@ -5,6 +5,9 @@
 // With --dump it writes the frames as DIR/frame-NNN.ppm and the GIF as
 // DIR/lentevisor.gif, for bench/record-size.sh to hand the same frames to
 // ImageMagick, and exits.
+//   gif_animation_bench --encode FPS OUT.gif FRAME.ppm...
+// encodes binary PPM frames (maxval 255) taken at FPS, for
+// bench/record-compare.sh to give both GIF writers the very same frames.
 #include "gif/GIFAnimationWriter.h"
 #include "BenchSupport.h"
 #include "platform/Stream.h"
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,12 +147,50 @@ int Dump(const std::string& dir)
     return 0;
 }
 
+// One binary PPM with maxval 255 as 32-bit rows; false when it is not one.
+bool ReadPpm(const char* path, int& width, int& height, std::vector<std::uint32_t>& px)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr)
+        return false;
+    int maxval = 0;
+    const bool ok = std::fscanf(f, "P6 %d %d %d", &width, &height, &maxval) == 3 && maxval == 255 && std::fgetc(f) != EOF;
+    std::vector<std::uint8_t> rgb(ok ? 3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0);
+    const bool read = ok && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    std::fclose(f);
+    px.resize(rgb.size() / 3);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = Rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return read;
+}
+
+int Encode(int fps, const char* out, int count, char** frames)
+{
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> px;
+    if (count < 1 || fps < 1 || !ReadPpm(frames[0], width, height, px))
+        return 1;
+    FileStream file(out);
+    TGIFAnimationWriter writer(file, width, height);
+    for (int i = 0; i < count; ++i) {
+        int w = 0, h = 0;
+        if (!ReadPpm(frames[i], w, h, px) || w != width || h != height)
+            return 1;
+        writer.AddFrame({reinterpret_cast<const std::uint8_t*>(px.data()), 4 * static_cast<std::size_t>(width)},
+            std::int64_t{i} * 1000000 / fps);
+    }
+    writer.Finish(std::int64_t{count} * 1000000 / fps);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "--encode") == 0)
+        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,10 +6,9 @@
 # ffmpeg then turns into a GIF the usual two-pass way (palettegen, paletteuse).
 #   bench/record-compare.sh [BUILD_DIR]   (a Release build; default build-release)
 # Needs: ffmpeg xterm xdotool xvfb openbox (apt-get install ffmpeg xterm).
-# Prints file sizes, the CPU time of each recorder, and the mean PSNR of each
-# GIF against the lossless capture, both taken at 15 frames a second. Our
-# grabs do not fall on the same instants as ffmpeg's, so our PSNR carries the
-# scene's motion between the two as well: it is a lower bound.
+# Prints file sizes, the CPU time of each recorder (ffmpeg's: the capture and
+# both passes) and the PSNR of each GIF against the lossless capture (see
+# matched_psnr below).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
@@ -42,7 +41,8 @@ ff=$!
 /usr/bin/time -f "%U %S" -o "$work/lentevisor.time" "$cli" record --rect 0,0,640,480 --duration 10 --fps $fps \
     --no-pointer -o "$work/lentevisor.gif" >/dev/null 2>"$work/lentevisor.err" &
 lv=$!
-sleep 0.3
+# The scene starts once both are grabbing: our file has its first frame.
+for _ in $(seq 100); do [ -s "$work/lentevisor.gif" ] && [ -s "$work/raw.mkv" ] && break; sleep 0.05; done
 ( for i in $(seq 60); do xdotool windowmove "$logo_id" $((400 - 6 * i)) $((300 - 3 * i)); sleep 0.08; done ) &
 xdotool type --delay 90 "ls -l /usr/share/doc | head -n 30; echo recording with lentevisor; date"
 xdotool key Return
@@ -56,15 +56,28 @@ t0=$(date +%s%N)
     -lavfi paletteuse "$work/ffmpeg.gif"
 t1=$(date +%s%N)
 cpu() { awk '{s += $1 + $2} END {printf "%.2f", s}' "$@"; }
+# Quality, apart from when each recorder happened to grab: both GIF writers
+# get the very same frames, ffmpeg's lossless capture, and each GIF is
+# compared with them frame by frame (ffmpeg's psnr filter, PSNR of the mean
+# squared error over the whole video).
+ffmpeg -loglevel error -i "$work/raw.mkv" -vf fps=$fps "$work/raw-%04d.ppm"
+bench=$build/bench/gif_animation_bench
+[ -x "$bench" ] || { echo "no $bench: build it too (-DLV_BUILD_BENCH=ON)" >&2; exit 1; }
+"$bench" --encode $fps "$work/lentevisor-same-frames.gif" "$work"/raw-*.ppm
 psnr() {
-    ffmpeg -loglevel info -i "$1" -i "$work/raw.mkv" -lavfi \
-        "[0:v]fps=$fps,format=rgb24,setpts=PTS-STARTPTS[a];[1:v]fps=$fps,format=rgb24,setpts=PTS-STARTPTS[b];[a][b]psnr=shortest=1" \
+    ffmpeg -loglevel info -i "$1" -framerate $fps -i "$work/raw-%04d.ppm" -lavfi \
+        "[0:v]fps=$fps,format=rgb24,setpts=N/($fps*TB)[a];[1:v]format=rgb24,setpts=N/($fps*TB)[b];[a][b]psnr=shortest=1" \
         -f null - 2>&1 | sed -n "s/.*PSNR .*average:\([0-9.inf]*\).*/\1/p" | tail -1
 }
+same=$(stat -c %s "$work/lentevisor-same-frames.gif")
 ours=$(stat -c %s "$work/lentevisor.gif"); theirs=$(stat -c %s "$work/ffmpeg.gif")
-printf '%-16s %10s %10s %16s\n' recorder bytes "PSNR dB" "CPU s (user+sys)"
-printf '%-16s %10d %10s %16s\n' lentevisor "$ours" "$(psnr "$work/lentevisor.gif")" "$(cpu "$work/lentevisor.time")"
-printf '%-16s %10d %10s %16s\n' ffmpeg "$theirs" "$(psnr "$work/ffmpeg.gif")" \
-    "$(cpu "$work/ffmpeg-capture.time" "$work/ffmpeg-pass1.time" "$work/ffmpeg-pass2.time")"
-echo "size ratio lentevisor/ffmpeg: $(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
+echo "live, each recorder on its own:"
+printf '  %-14s %10s %16s\n' recorder bytes "CPU s (user+sys)"
+printf '  %-14s %10d %16s\n' lentevisor "$ours" "$(cpu "$work/lentevisor.time")"
+printf '  %-14s %10d %16s\n' ffmpeg "$theirs" "$(cpu "$work/ffmpeg-capture.time" "$work/ffmpeg-pass1.time" "$work/ffmpeg-pass2.time")"
+echo "the same frames (ffmpeg's capture) through both GIF writers:"
+printf '  %-14s %10s %10s\n' writer bytes "PSNR dB"
+printf '  %-14s %10d %10s\n' lentevisor "$same" "$(psnr "$work/lentevisor-same-frames.gif")"
+printf '  %-14s %10d %10s\n' ffmpeg "$theirs" "$(psnr "$work/ffmpeg.gif")"
+echo "size ratio lentevisor/ffmpeg: live $(awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}'), same frames $(awk -v a="$same" -v b="$theirs" 'BEGIN {printf "%.2f", a / b}')"
 echo "ffmpeg's palette passes after the capture: $(((t1 - t0) / 1000000)) ms (wall clock)"
