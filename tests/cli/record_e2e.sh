@@ -71,7 +71,8 @@ start=$(date +%s%N); kill -INT $rec; wait $rec; status=$?; stopped_in=$((($(date
 [ $stopped_in -lt 2000 ] || fail "sigint: took $stopped_in ms to stop"
 [ "$(cat "$work/stopped.out")" = "$work/stopped.gif" ] || fail "sigint: printed \"$(cat "$work/stopped.out")\""
 delay=$(total_delay "$work/stopped.gif")
-[ "$delay" -ge 150 ] && [ "$delay" -le 400 ] || fail "sigint: the delays add up to $delay cs, not about 2 s"
+# About 2 s from the start, less what the program takes to start grabbing.
+[ "$delay" -ge 100 ] && [ "$delay" -le 250 ] || fail "sigint: the delays add up to $delay cs, not about 2 s"
 convert "$work/stopped.gif" -coalesce "$work/stop-%03d.png" || fail "sigint: ImageMagick cannot read the file"
 lastframe=$(ls "$work"/stop-*.png | tail -1)
 [ "$(differing "$lastframe" "$work/step2.png")" = 0 ] || fail "sigint: the last frame is not the screen at the stop"
