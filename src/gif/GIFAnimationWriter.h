@@ -3,8 +3,8 @@
 // its target stream. Each frame after the first only carries the rectangle
 // that changed since the one before; inside it, unchanged pixels turn
 // transparent when that makes the code stream shorter. A frame's colours come
-// from the global table (the first frame's octree colours) when they all are
-// in it, else from an octree of the frame's changed pixels as a local table.
+// from the global table (the first frame's colours) when they all are in it,
+// else from a local table made of the frame's changed pixels (FramePalette).
 //
 // The file on disk is a valid GIF after every frame: the trailer is written
 // at once behind the last complete frame and the next frame goes over it. A
