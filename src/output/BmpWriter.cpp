@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -33,15 +34,11 @@ void put32(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v >> 24);
 }
 
-// The device-independent form of a capture, exactly as the file holds it:
-// colour table and a bottom-up pixel array that is written in one piece.
-struct DibForm {
-    int bitCount = 0;
-    std::vector<RGBQuad> colorTable; // 2^bitCount entries for 8 bits or fewer, else none
-    std::size_t stride = 0;
-    std::size_t imageSize = 0;
-    std::unique_ptr<std::uint8_t[]> pixels;
-};
+// The pixel array goes out in pieces of about this many bytes (whole rows,
+// at least one), each converted into a buffer that stays in the cache: the
+// bytes on disk are those of the whole array, without a second copy of the
+// picture in memory.
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 
 std::vector<RGBQuad> dibColorTable(const Bitmap& bitmap, int bitCount)
 {
@@ -113,24 +110,25 @@ void convertRow(const std::uint8_t* src, PixelFormat format, int width, std::siz
         std::memset(dst + used, 0, stride - used);
 }
 
-DibForm makeDibForm(const Bitmap& bitmap)
+// Writes the pixel array, bottom row first, in pieces of whole rows.
+void writePixelArray(const Bitmap& bitmap, std::size_t stride, Stream& stream)
 {
-    DibForm dib;
-    dib.bitCount = bitmap.bitsPerPixel();
-    dib.stride = AlignedRowBytes(static_cast<std::size_t>(bitmap.width()), dib.bitCount);
-    dib.imageSize = dib.stride * static_cast<std::size_t>(bitmap.height());
+    const auto h = static_cast<std::size_t>(bitmap.height());
+    const std::size_t rowsPerPiece = std::max<std::size_t>(1, std::min(h, kPieceBytes / stride));
+    std::unique_ptr<std::uint8_t[]> piece;
     try {
-        dib.colorTable = dibColorTable(bitmap, dib.bitCount);
-        dib.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(dib.imageSize);
+        piece = std::make_unique_for_overwrite<std::uint8_t[]>(rowsPerPiece * stride);
     } catch (const std::bad_alloc&) {
         throw OutOfResourcesError();
     }
-    // The file stores the bottom row first.
-    const int h = bitmap.height();
-    for (int y = 0; y < h; ++y)
-        convertRow(bitmap.row(y), bitmap.pixelFormat(), bitmap.width(), dib.stride,
-            dib.pixels.get() + static_cast<std::size_t>(h - 1 - y) * dib.stride);
-    return dib;
+    for (std::size_t done = 0; done < h;) {
+        const std::size_t rows = std::min(rowsPerPiece, h - done);
+        for (std::size_t i = 0; i < rows; ++i)
+            convertRow(bitmap.row(static_cast<int>(h - 1 - done - i)), bitmap.pixelFormat(), bitmap.width(), stride,
+                piece.get() + i * stride);
+        stream.writeBuffer(piece.get(), rows * stride);
+        done += rows;
+    }
 }
 
 } // namespace
@@ -139,12 +137,20 @@ void WriteBmpStream(const Bitmap& bitmap, Stream& stream)
 {
     if (bitmap.empty())
         return;
-    const DibForm dib = makeDibForm(bitmap);
+    const int bitCount = bitmap.bitsPerPixel();
+    const std::size_t stride = AlignedRowBytes(static_cast<std::size_t>(bitmap.width()), bitCount);
+    const std::size_t imageSize = stride * static_cast<std::size_t>(bitmap.height());
+    std::vector<RGBQuad> colorTable;
+    try {
+        colorTable = dibColorTable(bitmap, bitCount);
+    } catch (const std::bad_alloc&) {
+        throw OutOfResourcesError();
+    }
 
-    const std::size_t tableBytes = dib.colorTable.size() * 4;
+    const std::size_t tableBytes = colorTable.size() * 4;
     const std::size_t offBits = kFileHeaderSize + kInfoHeaderSize + tableBytes;
     // The pixel store of a bitmap is capped well below 4 GiB, so these fit.
-    const auto fileSize = static_cast<std::uint32_t>(offBits + dib.imageSize);
+    const auto fileSize = static_cast<std::uint32_t>(offBits + imageSize);
 
     std::array<std::uint8_t, kFileHeaderSize> fileHeader{};
     fileHeader[0] = 'B';
@@ -157,16 +163,16 @@ void WriteBmpStream(const Bitmap& bitmap, Stream& stream)
     put32(&infoHeader[4], static_cast<std::uint32_t>(bitmap.width()));
     put32(&infoHeader[8], static_cast<std::uint32_t>(bitmap.height())); // positive: bottom-up
     put16(&infoHeader[12], 1);
-    put16(&infoHeader[14], static_cast<unsigned>(dib.bitCount));
+    put16(&infoHeader[14], static_cast<unsigned>(bitCount));
     // biCompression stays 0: BI_RGB.
-    put32(&infoHeader[20], static_cast<std::uint32_t>(dib.imageSize));
-    put32(&infoHeader[32], static_cast<std::uint32_t>(dib.colorTable.size()));
+    put32(&infoHeader[20], static_cast<std::uint32_t>(imageSize));
+    put32(&infoHeader[32], static_cast<std::uint32_t>(colorTable.size()));
 
     stream.writeBuffer(fileHeader.data(), fileHeader.size());
     stream.writeBuffer(infoHeader.data(), infoHeader.size());
     if (tableBytes != 0)
-        stream.writeBuffer(dib.colorTable.data(), tableBytes); // RGBQuad is blue, green, red, 0
-    stream.writeBuffer(dib.pixels.get(), dib.imageSize);
+        stream.writeBuffer(colorTable.data(), tableBytes); // RGBQuad is blue, green, red, 0
+    writePixelArray(bitmap, stride, stream);
 }
 
 void WriteBmpFile(const Bitmap& bitmap, const std::string& path, FileCreation creation)

@@ -18,8 +18,9 @@ void WriteBmpFile(const Bitmap& bitmap, const std::string& path,
     FileCreation creation = FileCreation::ReplaceExisting);
 
 // The same file image written to any stream: nothing for an empty bitmap,
-// otherwise file header, information header, colour table and pixel array,
-// each block as one verified write.
+// otherwise file header, information header and colour table, each block as
+// one verified write, then the pixel array in verified writes of whole rows,
+// about 256 KiB each.
 void WriteBmpStream(const Bitmap& bitmap, Stream& stream);
 
 } // namespace lv

@@ -1,7 +1,5 @@
 #include "output/JpegWriter.h"
 
-#include "platform/PixelRows.h"
-
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE and size_t declared first
 #include <exception>
@@ -136,45 +134,38 @@ void termDestination(j_compress_ptr cinfo)
         ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
-// ---- The 24-bit rows ------------------------------------------------------
+// ---- The rows libjpeg reads ------------------------------------------------
 
-// Row pointers, top row first, into 24-bit blue-green-red pixels: the
-// bitmap's own rows when it already is 24 bits, otherwise a converted copy
-// whose rows lie bottom-up in one block. libjpeg only reads through them.
-struct Bgr24Rows {
-    std::unique_ptr<std::uint8_t[]> copy;
+// Row pointers, top row first, into pixels libjpeg takes as they lie: the
+// bitmap's own rows when it is 24 bits (blue, green, red) or 32 bits (blue,
+// green, red and a byte libjpeg skips), otherwise a 24-bit copy. libjpeg
+// only reads through them.
+struct SourceRows {
     Bitmap converted;
     std::vector<JSAMPROW> rows;
+    J_COLOR_SPACE colorSpace = JCS_EXT_BGR;
+    int components = 3;
 };
 
-void makeBgr24Rows(const Bitmap& bitmap, Bgr24Rows& out)
+void makeSourceRows(const Bitmap& bitmap, SourceRows& out)
 {
-    const int w = bitmap.width();
     const int h = bitmap.height();
-    out.rows.resize(static_cast<std::size_t>(h));
+    const Bitmap* source = &bitmap;
     switch (bitmap.pixelFormat()) {
-    case PixelFormat::Bits24:
-        for (int y = 0; y < h; ++y)
-            out.rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(bitmap.row(y));
+    case PixelFormat::Bits24: break;
+    case PixelFormat::Bits32:
+        out.colorSpace = JCS_EXT_BGRX;
+        out.components = 4;
         break;
-    case PixelFormat::Bits32: {
-        const std::size_t stride = AlignedRowBytes(static_cast<std::size_t>(w), 24);
-        out.copy = std::make_unique_for_overwrite<std::uint8_t[]>(stride * static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = bitmap.row(y);
-            std::uint8_t* dst = out.copy.get() + static_cast<std::size_t>(h - 1 - y) * stride;
-            PackRowTo24(src, w, dst);
-            out.rows[static_cast<std::size_t>(y)] = dst;
-        }
-        break;
-    }
     default: // 16 bits and the palette formats: widen through the bitmap's own conversion
         out.converted = bitmap;
         out.converted.setPixelFormat(PixelFormat::Bits24);
-        for (int y = 0; y < h; ++y)
-            out.rows[static_cast<std::size_t>(y)] = out.converted.row(y);
+        source = &out.converted;
         break;
     }
+    out.rows.resize(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        out.rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(source->row(y));
 }
 
 // ---- Compression ------------------------------------------------------------
@@ -183,7 +174,7 @@ void makeBgr24Rows(const Bitmap& bitmap, Bgr24Rows& out)
 // to the setjmp below, so nothing with a destructor may live in this frame or
 // in any frame between here and a libjpeg call: every C++ object is owned by
 // the caller. Returns 0, or the message code of the error that ended it.
-int runCompression(jpeg_compress_struct& cinfo, ErrorManager& err, Destination& dest, JSAMPROW* rows,
+int runCompression(jpeg_compress_struct& cinfo, ErrorManager& err, Destination& dest, const SourceRows& rows,
     JDIMENSION width, JDIMENSION height, int quality)
 {
     cinfo.err = installErrorManager(err);
@@ -200,17 +191,19 @@ int runCompression(jpeg_compress_struct& cinfo, ErrorManager& err, Destination& 
 
     cinfo.image_width = width;
     cinfo.image_height = height;
-    cinfo.input_components = 3;
-    // Our pixels are blue, green, red; saying so lets libjpeg read them as they
-    // lie, red from the third byte of each pixel.
-    cinfo.in_color_space = JCS_EXT_BGR;
+    // Our pixels are blue, green, red (and a fourth byte in 32 bits); saying
+    // so lets libjpeg read them as they lie, red from the third byte of each
+    // pixel. Its colour conversion reads the same three bytes either way, so
+    // the compressed bytes do not depend on the pixel size.
+    cinfo.input_components = rows.components;
+    cinfo.in_color_space = rows.colorSpace;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.dct_method = JDCT_FLOAT;
 
     jpeg_start_compress(&cinfo, TRUE);
     for (JDIMENSION y = 0; y < height; ++y)
-        jpeg_write_scanlines(&cinfo, rows + y, 1);
+        jpeg_write_scanlines(&cinfo, const_cast<JSAMPARRAY>(rows.rows.data()) + y, 1);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return 0;
@@ -222,9 +215,9 @@ void CompressJpeg(const Bitmap& bitmap, int quality, Stream& out)
 {
     if (bitmap.empty())
         return;
-    Bgr24Rows rows;
+    SourceRows rows;
     try {
-        makeBgr24Rows(bitmap, rows);
+        makeSourceRows(bitmap, rows);
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryError();
     }
@@ -232,7 +225,7 @@ void CompressJpeg(const Bitmap& bitmap, int quality, Stream& out)
     ErrorManager err{};
     Destination dest{};
     dest.out = &out;
-    const int code = runCompression(cinfo, err, dest, rows.rows.data(), static_cast<JDIMENSION>(bitmap.width()),
+    const int code = runCompression(cinfo, err, dest, rows, static_cast<JDIMENSION>(bitmap.width()),
         static_cast<JDIMENSION>(bitmap.height()), quality);
     if (dest.failure)
         std::rethrow_exception(dest.failure);

@@ -165,15 +165,27 @@ std::size_t AlignedRowBytes(std::size_t pixels, int bitsPerPixel, int alignmentB
     return ((pixels * static_cast<std::size_t>(bitsPerPixel) + a - 1) / a * a) / 8;
 }
 
-Bitmap::Bitmap(int width, int height, PixelFormat format, bool deviceDependent)
+Bitmap::Bitmap(int width, int height, PixelFormat format, bool deviceDependent, Unfilled)
     : format_(format), deviceDependent_(deviceDependent)
 {
     const std::size_t bytes = checkedStore(width, height, lv::BitsPerPixel(format), stride_);
     width_ = width;
     height_ = height;
-    pixels_.assign(bytes, deviceDependent ? 0xFF : 0x00);
+    pixels_ = PixelStore::Unset(bytes);
     if (IsPaletteFormat(format))
         colorTable_ = defaultColorTable(format);
+}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format, bool deviceDependent)
+    : Bitmap(width, height, format, deviceDependent, Unfilled{})
+{
+    if (!pixels_.empty())
+        std::memset(pixels_.data(), deviceDependent ? 0xFF : 0x00, pixels_.size());
+}
+
+Bitmap Bitmap::ForOverwrite(int width, int height, PixelFormat format, bool deviceDependent)
+{
+    return Bitmap(width, height, format, deviceDependent, Unfilled{});
 }
 
 std::uint8_t* Bitmap::row(int y)
@@ -218,14 +230,14 @@ void Bitmap::setPixelFormat(PixelFormat format)
             PackRowTo24(src, width_, dst);
             std::fill(dst + rowBytes, dst + newStride, std::uint8_t{0}); // row padding
         }
-        pixels_.resize(bytes);
+        pixels_.shrink(bytes);
         stride_ = newStride;
         format_ = format;
         colorTable_.clear();
         deviceDependent_ = false;
         return;
     }
-    std::vector<std::uint8_t> out(bytes, 0);
+    PixelStore out = PixelStore::Filled(bytes, 0);
     std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width_) * 3);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width_));
     for (int y = 0; y < height_; ++y) {
@@ -335,12 +347,11 @@ void Bitmap::loadFromBmpImage(std::span<const std::uint8_t> image)
         bad("truncated pixel data");
     const std::size_t bytes = stride * static_cast<std::size_t>(h);
 
-    // Appended row by row: every byte is copied once, none zeroed first.
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(bytes);
-    for (std::int64_t y = 0; y < h; ++y) {
+    // Copied row by row: every byte is copied once, none filled first.
+    PixelStore pixels = PixelStore::Unset(bytes);
+    for (std::int64_t y = 0; bytes != 0 && y < h; ++y) {
         const std::uint8_t* src = p + pixelOffset + static_cast<std::size_t>(topDown ? y : h - 1 - y) * stride;
-        pixels.insert(pixels.end(), src, src + stride);
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * stride, src, stride);
     }
 
     width_ = static_cast<int>(w);

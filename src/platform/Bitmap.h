@@ -7,6 +7,7 @@
 // A capture is a device-dependent bitmap (the display's own format); anything
 // built from a BMP image or converted to another format is device-independent.
 #include "platform/PixelFormat.h"
+#include "platform/PixelStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
     // A new bitmap of the given size and format. A device-dependent bitmap starts
     // white, as a freshly created screen-compatible bitmap does; a DIB starts zeroed.
     Bitmap(int width, int height, PixelFormat format, bool deviceDependent = false);
+    // The same without the first content: for a caller that writes every
+    // byte of every row, padding included, before anyone reads one.
+    static Bitmap ForOverwrite(int width, int height, PixelFormat format, bool deviceDependent);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -75,12 +79,15 @@ public:
     Bitmap& operator=(Bitmap&&) noexcept = default;
 
 private:
+    struct Unfilled {};
+    Bitmap(int width, int height, PixelFormat format, bool deviceDependent, Unfilled);
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bits24;
     bool deviceDependent_ = false;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelStore pixels_;
     std::vector<RGBQuad> colorTable_;
 };
 

@@ -241,7 +241,7 @@ TEST(BmpWriter, CaptureIsUnchanged)
     }
 }
 
-TEST(BmpWriter, EachBlockIsOneWrite)
+TEST(BmpWriter, HeadersAndTableAreOneWriteEachAndRowsGoOutInPieces)
 {
     FillingStream out(1u << 20);
     WriteBmpStream(paletteCapture(PixelFormat::Bits8, 5, 2), out);
@@ -249,6 +249,39 @@ TEST(BmpWriter, EachBlockIsOneWrite)
     FillingStream trueColour(1u << 20);
     WriteBmpStream(TestCapture(3, 2, PixelFormat::Bits24), trueColour);
     EXPECT_EQ(trueColour.writes(), (std::vector<std::size_t>{14, 40, 24}));
+
+    // Larger pictures: pieces of whole rows, none over 256 KiB unless a single
+    // row is, together the pixel array and the same bytes as a write in one go
+    // would give (RowsAreStoredBottomUpWithZeroPadding checks the order).
+    struct Case {
+        int width, height;
+        std::size_t stride;
+    };
+    for (const Case c : {Case{700, 300, 2800}, Case{65600, 2, 262400}, Case{301, 900, 1204}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const Bitmap capture = TestCapture(c.width, c.height, PixelFormat::Bits32);
+        FillingStream pieces(std::size_t{64} << 20);
+        WriteBmpStream(capture, pieces);
+        const auto& writes = pieces.writes();
+        ASSERT_GE(writes.size(), 3u);
+        EXPECT_EQ(writes[0], 14u);
+        EXPECT_EQ(writes[1], 40u);
+        std::size_t total = 0;
+        for (std::size_t i = 2; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i] % c.stride, 0u) << "piece " << i;
+            EXPECT_TRUE(writes[i] <= (std::size_t{256} << 10) || writes[i] == c.stride) << "piece " << i;
+            total += writes[i];
+        }
+        EXPECT_EQ(total, c.stride * static_cast<std::size_t>(c.height));
+        EXPECT_GT(writes.size(), 3u);
+        const Bitmap bottomRowOnly = [&] {
+            Bitmap b(c.width, 1, PixelFormat::Bits32, true);
+            std::memcpy(b.row(0), capture.row(c.height - 1), c.stride);
+            return b;
+        }();
+        const auto firstRow = bmpBytes(bottomRowOnly);
+        EXPECT_TRUE(std::equal(firstRow.begin() + 54, firstRow.end(), pieces.data().begin() + 54));
+    }
 }
 
 TEST(BmpWriter, DiskFullStopsWithStreamWriteErrorKeepingWhatWasWritten)

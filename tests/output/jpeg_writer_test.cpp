@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -253,6 +254,35 @@ TEST(JpegWriter, CaptureIsUnchanged)
         EXPECT_EQ(written.pixelFormat(), capture.pixelFormat());
         EXPECT_EQ(written.isDeviceDependent(), capture.isDeviceDependent());
         EXPECT_EQ(std::memcmp(written.bits(), capture.bits(), capture.byteSize()), 0) << static_cast<int>(format);
+    }
+}
+
+// A 32-bit capture is compressed from its own rows, the fourth byte skipped;
+// the bytes must be those of the same pixels at 24 bits, whatever the fourth
+// byte holds, at any width (the colour conversion works in blocks of pixels).
+TEST(JpegWriter, ThirtyTwoBitRowsGiveTheBytesOfTheirTwentyFourBitPixels)
+{
+    std::mt19937 random(12);
+    for (const auto& [w, h, quality] : {std::tuple{1, 1, 75}, std::tuple{37, 29, 90}, std::tuple{333, 17, 40},
+             std::tuple{64, 64, 100}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << " q" << quality);
+        Bitmap wide(w, h, PixelFormat::Bits32, true);
+        Bitmap narrow(w, h, PixelFormat::Bits24, true);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const auto v = static_cast<std::uint8_t>(random());
+                    wide.row(y)[4 * x + c] = v;
+                    narrow.row(y)[3 * x + c] = v;
+                }
+                wide.row(y)[4 * x + 3] = static_cast<std::uint8_t>(random()); // not always 0
+            }
+        }
+        MemoryStream fromWide, fromNarrow;
+        CompressJpeg(wide, quality, fromWide);
+        CompressJpeg(narrow, quality, fromNarrow);
+        ASSERT_FALSE(fromWide.data().empty());
+        EXPECT_EQ(fromWide.data(), fromNarrow.data());
     }
 }
 

@@ -230,10 +230,17 @@ Bitmap GrabScreen(const QRect& rootRect)
         throw OutOfResourcesError("Cannot grab the screen: unknown pixel format of the display");
     const Target target = targetFor(layout);
 
-    Bitmap bitmap(std::max(rootRect.width(), 0), std::max(rootRect.height(), 0), target.format, true);
+    const QRect clip = rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    // White shows only where the screen does not reach, and bits packed
+    // several to a byte are stored into what the byte held: only then does
+    // the new bitmap need its white first.
+    const bool grabFillsEveryByte = clip == rootRect && (target.copy == Copy::Rows || target.format == PixelFormat::Bits32);
+    const int width = std::max(rootRect.width(), 0);
+    const int height = std::max(rootRect.height(), 0);
+    Bitmap bitmap = grabFillsEveryByte ? Bitmap::ForOverwrite(width, height, target.format, true)
+                                       : Bitmap(width, height, target.format, true);
     if (IsPaletteFormat(target.format))
         bitmap.setColorTable(colorTableOf(x, bitmap.bitsPerPixel()));
-    const QRect clip = rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
     if (bitmap.empty() || clip.isEmpty())
         return bitmap; // nothing on the screen: white
 
@@ -265,11 +272,14 @@ Bitmap GrabScreen(const QRect& rootRect)
         std::uint8_t* to = bitmap.row(dy + y);
         if (target.copy == Copy::Rows) {
             std::uint8_t* first = to + static_cast<std::size_t>(dx) * static_cast<std::size_t>(bytesPerPixel);
-            std::memcpy(first, from, static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel));
+            const std::size_t used = static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel);
+            std::memcpy(first, from, used);
             if (clearUnusedByte) {
                 for (int i = 0; i < clip.width(); ++i)
                     first[4 * i + 3] = 0;
             }
+            if (grabFillsEveryByte) // row padding, white as in a filled bitmap
+                std::memset(to + used, 0xFF, bitmap.stride() - used);
         } else {
             for (int i = 0; i < clip.width(); ++i)
                 store(to, dx + i, target.format, fetch(from, i, layout), layout);

@@ -1,0 +1,41 @@
+#pragma once
+// The bytes of one picture: a block that a bitmap owns, copied deeply, and
+// handed out with its content unset when the caller is about to write every
+// byte anyway (a screen grab, a decoder): filling a picture-sized block first
+// costs as much as the grab itself.
+#include <cstddef>
+#include <cstdint>
+
+namespace lv {
+
+class PixelStore {
+public:
+    PixelStore() = default;
+    // `size` bytes whose content is whatever the memory held.
+    static PixelStore Unset(std::size_t size);
+    // `size` bytes, each `value`.
+    static PixelStore Filled(std::size_t size, std::uint8_t value);
+
+    PixelStore(const PixelStore& other);
+    PixelStore& operator=(const PixelStore& other);
+    PixelStore(PixelStore&& other) noexcept;
+    PixelStore& operator=(PixelStore&& other) noexcept;
+    ~PixelStore();
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // Forgets the bytes past `size` (no smaller than the store is now): the
+    // block is kept, only the size the owner sees changes.
+    void shrink(std::size_t size);
+
+private:
+    void release() noexcept;
+
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+} // namespace lv
