@@ -2,6 +2,7 @@
 #include "app/AppIcon.h"
 #include "app/AppWindows.h"
 #include "dialogs/DialogConventions.h"
+#include "platform/AllocatorTuning.h"
 #include "platform/Version.h"
 #include "platform/x11/TerminationRequests.h"
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::string_view(argv[1]) == "--version") // before QApplication: needs no display
         return std::printf("lentevisor %s\n", lv::kVersion) < 0 ? 1 : 0;
+    // First, while the heap is still small: a capture's buffers then come
+    // from memory that stays in place from one capture to the next.
+    lv::TuneAllocatorForLargePictures();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
     QApplication::setDesktopFileName(QStringLiteral(LV_APP_ID));

@@ -1,12 +1,12 @@
 // lentevisor-cli: saves a picture file the way Lentevisor saves a capture, or
 // takes one (through lentevisor-cli-capture).
-#include "cli/AllocatorTuning.h"
 #include "cli/CaptureHelper.h"
 #include "cli/CliMain.h"
+#include "platform/AllocatorTuning.h"
 
 int main(int argc, char** argv)
 {
-    lv::cli::TuneAllocatorForLargePictures();
+    lv::TuneAllocatorForLargePictures();
     return lv::cli::CliMain(argc, argv,
         [](const lv::cli::CliOptions&, int count, char** values) { return lv::cli::ExecCaptureHelper(count, values); });
 }

@@ -1,18 +1,114 @@
 #include "platform/PixelStore.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace lv {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t roundUp(std::size_t size, std::size_t unit)
+{
+    return (size + unit - 1) / unit * unit;
+}
+
+// A fresh anonymous mapping of `length` bytes (a multiple of kHugePage),
+// starting on a huge page boundary: the kernel maps a huge page only over a
+// whole, aligned 2 MiB stretch. Raises std::bad_alloc when there is no room.
+std::uint8_t* mapAligned(std::size_t length)
+{
+    const std::size_t padded = length + kHugePage;
+    void* raw = ::mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = roundUp(start, kHugePage);
+    if (aligned != start)
+        ::munmap(raw, aligned - start);
+    if (const std::size_t tail = start + padded - (aligned + length); tail != 0)
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    auto* block = reinterpret_cast<std::uint8_t*>(aligned);
+    ::madvise(block, length, MADV_HUGEPAGE); // refused without transparent huge pages: small pages then
+    return block;
+}
+
+// The last mapped block given back, kept for the next request it covers.
+// Capture after capture asks for the same size, and a block kept this way
+// has every page in place already.
+class SpareBlock {
+public:
+    SpareBlock() = default;
+    SpareBlock(const SpareBlock&) = delete;
+    SpareBlock& operator=(const SpareBlock&) = delete;
+    ~SpareBlock()
+    {
+        if (block_ != nullptr)
+            ::munmap(block_, length_);
+    }
+
+    // The kept block when it holds `length` bytes or more (and is not far
+    // larger: a small picture does not pin a huge one's memory); null else.
+    std::uint8_t* take(std::size_t length, std::size_t& taken)
+    {
+        const std::lock_guard lock(mutex_);
+        if (block_ == nullptr || length_ < length || length_ / 2 > length)
+            return nullptr;
+        taken = std::exchange(length_, 0);
+        return std::exchange(block_, nullptr);
+    }
+
+    // Keeps `block`, or unmaps whichever of it and the kept one is smaller.
+    void give(std::uint8_t* block, std::size_t length) noexcept
+    {
+        std::uint8_t* unmap = block;
+        std::size_t unmapLength = length;
+        {
+            const std::lock_guard lock(mutex_);
+            if (block_ == nullptr || length_ <= length) {
+                std::swap(unmap, block_);
+                std::swap(unmapLength, length_);
+            }
+        }
+        if (unmap != nullptr)
+            ::munmap(unmap, unmapLength);
+    }
+
+private:
+    std::mutex mutex_;
+    std::uint8_t* block_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+SpareBlock& spare()
+{
+    static SpareBlock block;
+    return block;
+}
+
+} // namespace
 
 PixelStore PixelStore::Unset(std::size_t size)
 {
     PixelStore store;
     if (size == 0)
         return store;
-    store.data_ = new std::uint8_t[size]; // std::bad_alloc passes, as from any container
-    store.size_ = store.capacity_ = size;
+    if (size < kMappedFrom) {
+        store.data_ = new std::uint8_t[size]; // std::bad_alloc passes, as from any container
+    } else {
+        const std::size_t length = roundUp(size, kHugePage);
+        store.data_ = spare().take(length, store.capacity_);
+        if (store.data_ == nullptr) {
+            store.data_ = mapAligned(length);
+            store.capacity_ = length;
+        }
+    }
+    store.size_ = size;
     return store;
 }
 
@@ -67,7 +163,10 @@ void PixelStore::shrink(std::size_t size)
 
 void PixelStore::release() noexcept
 {
-    delete[] data_;
+    if (capacity_ != 0)
+        spare().give(data_, capacity_);
+    else
+        delete[] data_;
     data_ = nullptr;
     size_ = capacity_ = 0;
 }

@@ -3,6 +3,12 @@
 // handed out with its content unset when the caller is about to write every
 // byte anyway (a screen grab, a decoder): filling a picture-sized block first
 // costs as much as the grab itself.
+//
+// A picture-sized block is mapped on its own, aligned to and rounded up to
+// 2 MiB, and marked for huge pages where the kernel offers them: one fault
+// per 2 MiB instead of one per 4 KiB, at any picture size. The last such
+// block given back is kept for the next one that fits, so that a program
+// taking capture after capture faults its picture memory in once.
 #include <cstddef>
 #include <cstdint>
 
@@ -30,12 +36,18 @@ public:
     // block is kept, only the size the owner sees changes.
     void shrink(std::size_t size);
 
+    // Blocks from this size up are mapped on their own (smaller ones come
+    // from the heap).
+    static constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+    // Whether the block is a mapping of its own; for the tests.
+    bool isMapped() const { return capacity_ != 0; }
+
 private:
     void release() noexcept;
 
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::size_t capacity_ = 0; // length of the mapping; 0 for a block from the heap
 };
 
 } // namespace lv

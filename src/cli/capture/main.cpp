@@ -4,9 +4,11 @@
 #include "cli/CliMain.h"
 #include "cli/capture/CaptureCommand.h"
 #include "cli/capture/RecordCommand.h"
+#include "platform/AllocatorTuning.h"
 
 int main(int argc, char** argv)
 {
+    lv::TuneAllocatorForLargePictures();
     return lv::cli::CliMain(argc, argv, [](const lv::cli::CliOptions& options, int count, char** values) {
         if (options.command == lv::cli::CliCommand::Record)
             return lv::cli::RunRecord(options.record, count, values);

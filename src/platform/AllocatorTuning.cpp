@@ -1,4 +1,4 @@
-#include "cli/AllocatorTuning.h"
+#include "platform/AllocatorTuning.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace lv::cli {
+namespace lv {
 
 namespace {
 
@@ -61,4 +61,4 @@ void TuneAllocatorForLargePictures()
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-} // namespace lv::cli
+} // namespace lv

@@ -1,11 +1,11 @@
 #pragma once
-// Memory set-up for a short run over a few picture-sized buffers.
+// Memory set-up for a program that handles picture-sized buffers.
 
-namespace lv::cli {
+namespace lv {
 
-// A conversion allocates a handful of buffers of several megabytes each (the
-// capture, the palette image and its bitmap, the frame; a PNG's file and
-// picture too) and frees some of them on the way. By default each is mapped fresh from the kernel and
+// A capture or a conversion allocates a handful of buffers of several
+// megabytes each besides the picture itself (the palette image, the frame; a
+// PNG's file and picture) and frees some of them on the way. By default each is mapped fresh from the kernel and
 // returned when freed, so every one of its pages is faulted in and zeroed
 // anew: that costs more than the encoding itself. This keeps such buffers in
 // the heap, so a freed one is reused, and asks for the heap to be backed by
@@ -13,4 +13,4 @@ namespace lv::cli {
 // does nothing where the calls are not supported.
 void TuneAllocatorForLargePictures();
 
-} // namespace lv::cli
+} // namespace lv
