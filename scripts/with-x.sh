@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# with-x.sh [--wm] [--depth N] [--size WxH] [--monitors WxH+X+Y,...] -- COMMAND...
+# with-x.sh [--wm] [--depth N] [--size WxH] [--monitors WxH+X+Y,...] [--no-shm] -- COMMAND...
 # Runs COMMAND on a private Xvfb display (and openbox with --wm), then stops
 # everything it started. The exit status is COMMAND's.
+# --no-shm starts the server without the MIT-SHM extension, as a server that
+# cannot share memory with its clients is.
 # --monitors splits the screen (--size) into RandR monitors; the first one is
 # the primary. Xvfb keeps a screen-wide monitor of its own beside them.
 # COMMAND finds the server's process id in XVFB_PID, to take the server away
 # from under a program.
 set -u
-wm=0; depth=24; size=1280x1024; monitors=""
+wm=0; depth=24; size=1280x1024; monitors=""; extensions=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --wm) wm=1; shift ;;
     --depth) depth=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --monitors) monitors=$2; shift 2 ;;
+    --no-shm) extensions+=(-extension MIT-SHM); shift ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -25,7 +28,7 @@ dispfile=$(mktemp)
 # client leaves: keep them with -noreset.
 noreset=()
 [ -n "$monitors" ] && noreset=(-noreset)
-Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "${noreset[@]}" 3>"$dispfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "${noreset[@]}" "${extensions[@]}" 3>"$dispfile" >/dev/null 2>&1 &
 xpid=$!
 disp=""
 for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; sleep 0.05; done

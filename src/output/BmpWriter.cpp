@@ -1,10 +1,10 @@
 #include "output/BmpWriter.h"
 
 #include "platform/Errors.h"
+#include "platform/PixelRows.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
-// The blue, green and red bytes of a pixel read as a 32-bit word in this machine's byte order.
-constexpr std::uint32_t kBlueGreenRedMask = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 static_assert(sizeof(RGBQuad) == 4, "a colour table is written straight from RGBQuad slots");
 
 void put16(std::uint8_t* p, unsigned v)
@@ -63,13 +61,7 @@ void convertRow(const std::uint8_t* src, PixelFormat format, int width, std::siz
     case PixelFormat::Bits32:
         // Blue, green, red and a byte without meaning, which we write as 0 so
         // no reader mistakes it for alpha.
-        // Whole pixels as 32-bit words keep this loop as fast as a copy.
-        for (std::size_t x = 0; x < w; ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, src + 4 * x, 4);
-            v &= kBlueGreenRedMask;
-            std::memcpy(dst + 4 * x, &v, 4);
-        }
+        CopyRow32ZeroingFourth(src, width, dst);
         used = 4 * w;
         break;
     case PixelFormat::Bits16:

@@ -147,6 +147,19 @@ void PackRowTo24(const std::uint8_t* src, int width, std::uint8_t* dst)
     packPlain(src, done, width, dst);
 }
 
+void CopyRow32ZeroingFourth(const std::uint8_t* src, int width, std::uint8_t* dst)
+{
+    // Whole pixels as 32-bit words: the compiler turns this into vector
+    // loads, a mask and stores, as fast as a copy.
+    constexpr std::uint32_t keep = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(width > 0 ? width : 0); ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, src + 4 * x, 4);
+        v &= keep;
+        std::memcpy(dst + 4 * x, &v, 4);
+    }
+}
+
 void CopyRow24(const std::uint8_t* src, bool swapRedBlue, int width, std::uint8_t* dst)
 {
     if (width <= 0)

@@ -20,6 +20,8 @@ void ExpandRowTo32(const std::uint8_t* src, bool swapRedBlue, int width, std::ui
 // before it in the same buffer: every byte is read before it is written over.
 void PackRowTo24(const std::uint8_t* src, int width, std::uint8_t* dst);
 
+// `width` pixels of four bytes are copied with the fourth byte set to 0.
+void CopyRow32ZeroingFourth(const std::uint8_t* src, int width, std::uint8_t* dst);
 // `width` pixels of three bytes (red, green, blue when `swapRedBlue`, else
 // blue, green, red) become blue, green, red.
 void CopyRow24(const std::uint8_t* src, bool swapRedBlue, int width, std::uint8_t* dst);

@@ -75,6 +75,23 @@ TEST(PixelRows, PackRowTo24DropsTheFourthByteApartOrInPlace)
         }
 }
 
+TEST(PixelRows, CopyRow32ZeroingFourthKeepsThreeBytesOfEachPixel)
+{
+    for (int width = 0; width <= 41; ++width) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const auto w = static_cast<std::size_t>(width);
+        const std::vector<std::uint8_t> src = distinctBytes(4 * w);
+        std::vector<std::uint8_t> out(4 * w + 2 * kMargin, kGuard);
+        CopyRow32ZeroingFourth(src.data(), width, out.data() + kMargin);
+        for (std::size_t x = 0; x < w; ++x) {
+            for (std::size_t c = 0; c < 3; ++c)
+                ASSERT_EQ(out[kMargin + 4 * x + c], src[4 * x + c]) << "byte " << c << " of pixel " << x;
+            ASSERT_EQ(out[kMargin + 4 * x + 3], 0) << "fourth byte of pixel " << x;
+        }
+        EXPECT_TRUE(guardsIntact(out, 4 * w));
+    }
+}
+
 TEST(PixelRows, CopyRow24PutsBlueFirst)
 {
     for (const bool swap : {true, false})

@@ -1,6 +1,8 @@
 #include "platform/x11/ScreenGrab.h"
 
 #include "platform/Errors.h"
+#include "platform/PixelRows.h"
+#include "platform/x11/internal/RootBands.h"
 #include "platform/x11/internal/Xcb.h"
 
 #include <xcb/randr.h>
@@ -217,6 +219,48 @@ QRect PrimaryMonitorRect()
     return first.isEmpty() ? root : first;
 }
 
+namespace {
+
+// Copies the rectangle `clip` of the root (which lies on the screen) into
+// `bitmap`, whose top left is `origin` on the root, band by band.
+void copyFromScreen(const xcb::Context& x, const Layout& layout, const Target& target, const QRect& clip,
+    const QPoint& origin, bool fillPadding, Bitmap& bitmap)
+{
+    const std::size_t srcStride
+        = AlignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
+    const int dx = clip.x() - origin.x();
+    const int dy = clip.y() - origin.y();
+    const int bytesPerPixel = bitmap.bitsPerPixel() / 8;
+    const std::size_t used = static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel);
+    xcb::RootBands bands(x, clip.x(), clip.y(), clip.width(), clip.height(), srcStride);
+    for (auto band = bands.next(); band.count > 0; band = bands.next()) {
+        for (int i = 0; i < band.count; ++i) {
+            const std::uint8_t* from = band.rows + static_cast<std::size_t>(i) * srcStride;
+            std::uint8_t* to = bitmap.row(dy + band.first + i);
+            if (target.copy == Copy::Pixels) {
+                for (int px = 0; px < clip.width(); ++px)
+                    store(to, dx + px, target.format, fetch(from, px, layout), layout);
+                continue;
+            }
+            std::uint8_t* first = to + static_cast<std::size_t>(dx) * static_cast<std::size_t>(bytesPerPixel);
+            if (target.format == PixelFormat::Bits32)
+                CopyRow32ZeroingFourth(from, clip.width(), first);
+            else
+                std::memcpy(first, from, used);
+            if (fillPadding) // row padding, white as in a filled bitmap
+                std::memset(to + used, 0xFF, bitmap.stride() - used);
+        }
+    }
+}
+
+} // namespace
+
+bool GrabsThroughSharedMemory()
+{
+    const xcb::Context x = xcb::CurrentContext();
+    return x && xcb::SharedMemoryGrabs(x);
+}
+
 Bitmap GrabScreen(const QRect& rootRect)
 {
     const xcb::Context x = xcb::CurrentContext();
@@ -244,46 +288,15 @@ Bitmap GrabScreen(const QRect& rootRect)
     if (bitmap.empty() || clip.isEmpty())
         return bitmap; // nothing on the screen: white
 
-    xcb_generic_error_t* error = nullptr;
-    xcb::Owned<xcb_get_image_reply_t> image(xcb_get_image_reply(x.conn,
-        xcb_get_image(x.conn, XCB_IMAGE_FORMAT_Z_PIXMAP, x.root, static_cast<std::int16_t>(clip.x()),
-            static_cast<std::int16_t>(clip.y()), static_cast<std::uint16_t>(clip.width()),
-            static_cast<std::uint16_t>(clip.height()), ~0u),
-        &error));
-    xcb::Owned<xcb_generic_error_t> owned(error);
-    if (!image) {
-        throw OutOfResourcesError("Cannot grab the screen: the X server refused the image (error "
-            + std::to_string(error != nullptr ? error->error_code : 0) + ")");
-    }
-
-    const std::size_t srcStride
-        = AlignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
-    const auto srcLength = static_cast<std::size_t>(xcb_get_image_data_length(image.get()));
-    if (srcLength < srcStride * static_cast<std::size_t>(clip.height()))
-        throw OutOfResourcesError("Cannot grab the screen: the X server sent a short image");
-    const std::uint8_t* src = xcb_get_image_data(image.get());
-
-    const int dx = clip.x() - rootRect.x();
-    const int dy = clip.y() - rootRect.y();
-    const int bytesPerPixel = bitmap.bitsPerPixel() / 8;
-    const bool clearUnusedByte = target.format == PixelFormat::Bits32;
-    for (int y = 0; y < clip.height(); ++y) {
-        const std::uint8_t* from = src + static_cast<std::size_t>(y) * srcStride;
-        std::uint8_t* to = bitmap.row(dy + y);
-        if (target.copy == Copy::Rows) {
-            std::uint8_t* first = to + static_cast<std::size_t>(dx) * static_cast<std::size_t>(bytesPerPixel);
-            const std::size_t used = static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel);
-            std::memcpy(first, from, used);
-            if (clearUnusedByte) {
-                for (int i = 0; i < clip.width(); ++i)
-                    first[4 * i + 3] = 0;
-            }
-            if (grabFillsEveryByte) // row padding, white as in a filled bitmap
-                std::memset(to + used, 0xFF, bitmap.stride() - used);
-        } else {
-            for (int i = 0; i < clip.width(); ++i)
-                store(to, dx + i, target.format, fetch(from, i, layout), layout);
-        }
+    try {
+        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, bitmap);
+    } catch (const OutOfResourcesError&) {
+        if (!xcb::SharedMemoryGrabs(x))
+            throw;
+        // The server took the segment but will not fill it: the core request
+        // has the last word (and its refusal, if it refuses too).
+        xcb::StopSharedMemoryGrabs();
+        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, bitmap);
     }
     return bitmap;
 }

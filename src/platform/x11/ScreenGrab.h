@@ -15,6 +15,12 @@ namespace lv {
 // there is no X display.
 Bitmap GrabScreen(const QRect& rootRect);
 
+// Whether GrabScreen reads the screen through a shared memory segment (the
+// X server offers MIT-SHM and runs on this machine, and the environment
+// variable LV_GRAB_WITHOUT_SHM is unset or empty) rather than having the
+// pixels sent through the connection.
+bool GrabsThroughSharedMemory();
+
 // The whole root window: every monitor together (device pixels); empty when
 // there is no X display.
 QRect ScreenRect();

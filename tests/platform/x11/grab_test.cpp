@@ -131,6 +131,64 @@ TEST(Depth16ScreenGrab, KeepsTheDisplaysFiveSixFivePixels)
     expectPatternGrab(PixelFormat::Bits16);
 }
 
+// Sets or clears LV_GRAB_WITHOUT_SHM for the life of the object.
+class GrabWithoutSharedMemory {
+public:
+    explicit GrabWithoutSharedMemory(bool on)
+    {
+        if (on)
+            qputenv("LV_GRAB_WITHOUT_SHM", "1");
+        else
+            qunsetenv("LV_GRAB_WITHOUT_SHM");
+    }
+    ~GrabWithoutSharedMemory() { qunsetenv("LV_GRAB_WITHOUT_SHM"); }
+    GrabWithoutSharedMemory(const GrabWithoutSharedMemory&) = delete;
+    GrabWithoutSharedMemory& operator=(const GrabWithoutSharedMemory&) = delete;
+};
+
+// A window taller than several bands of the grab (half a megabyte each), at
+// an odd place and width; the grab must be the pattern, and a grab reaching
+// past its edges the same bytes inside them.
+Bitmap grabLargePattern()
+{
+    const QRect where(13, 7, 701, 523);
+    PatternWindow window(where);
+    const Bitmap grab = grabPattern(where, where);
+    EXPECT_EQ(patternMismatches(grab, where, where.topLeft()), 0);
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x)
+            if (grab.row(y)[4 * x + 3] != 0) {
+                ADD_FAILURE() << "unused byte at " << x << "," << y;
+                return grab;
+            }
+    return grab;
+}
+
+TEST(ScreenGrab, SharedMemoryAndTheCoreRequestGiveTheSameBytes)
+{
+    Bitmap shared, core;
+    {
+        const GrabWithoutSharedMemory setting(false);
+        EXPECT_TRUE(lv::GrabsThroughSharedMemory()) << "Xvfb on this machine offers MIT-SHM";
+        shared = grabLargePattern();
+    }
+    {
+        const GrabWithoutSharedMemory setting(true);
+        EXPECT_FALSE(lv::GrabsThroughSharedMemory());
+        core = grabLargePattern();
+    }
+    ASSERT_EQ(shared.byteSize(), core.byteSize());
+    EXPECT_EQ(std::memcmp(shared.bits(), core.bits(), shared.byteSize()), 0);
+    EXPECT_TRUE(lv::GrabsThroughSharedMemory()) << "the setting is read at each grab";
+}
+
+TEST(NoShmScreenGrab, ServerWithoutSharedMemoryIsReadThroughTheConnection)
+{
+    EXPECT_FALSE(lv::GrabsThroughSharedMemory());
+    grabLargePattern();
+    expectPatternGrab(PixelFormat::Bits32);
+}
+
 bool isWhite(const Bitmap& b, int x, int y)
 {
     const std::uint8_t* p = b.row(y) + 4 * x;
