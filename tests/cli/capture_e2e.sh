@@ -56,6 +56,14 @@ out=$(capture --format bmp --pattern full) || fail "full: exit $?"
 import -window root "$work/root.png"
 [ "$(identify -format %wx%h "$out")" = "$(identify -format %wx%h "$work/root.png")" ] || fail "full: size $(identify -format %wx%h "$out")"
 [ "$(differing "$out" "$work/root.png")" = 0 ] || fail "full: differs from the screen"
+# A file capture starts no GUI application: Qt, asked to tell, loads no
+# platform plugin (a GUI application loads the xcb one).
+out=$(QT_DEBUG_PLUGINS=1 capture --format bmp --pattern nogui 2>"$work/plugins") || fail "no GUI: exit $?"
+[ "$(differing "$out" "$work/root.png")" = 0 ] || fail "no GUI: differs from the screen"
+! grep -qi xcb "$work/plugins" || fail "no GUI: a platform plugin was loaded"
+# The fallback without shared memory takes the same pixels.
+out=$(LV_GRAB_WITHOUT_SHM=1 capture --format bmp --pattern noshm) || fail "no shm: exit $?"
+[ "$(differing "$out" "$work/root.png")" = 0 ] || fail "no shm: differs from the screen"
 
 # --- unique names as the window makes them: X, X [2], X [2] [3] ---
 for expected in "same.jpg" "same [2].jpg" "same [2] [3].jpg"; do

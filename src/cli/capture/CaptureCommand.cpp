@@ -9,8 +9,10 @@
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
 #include "cli/capture/XDisplay.h"
+#include "platform/x11/DisplayConnection.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -26,6 +28,26 @@ QString capturesFolder(const CaptureOptions& options)
         return QString::fromLocal8Bit(*options.folder);
     return GetPrivateProfileString(settings::kSection, settings::kCapturesFolder,
         DefaultCapturesFolder(), SettingsFilePath());
+}
+
+constexpr const char* kNoDisplayText
+    = "lentevisor-cli: no X display to capture from (is DISPLAY set and the X server running?)\n";
+
+// Runs the capture; on a file, prints its path. False when it failed (the
+// host has said why).
+bool capture(const CaptureOptions& options)
+{
+    SharedState().CapturesFolder = capturesFolder(options);
+    CliCaptureHost host(options);
+    TCaptureFileWriter writer;
+    TCapturePipeline pipeline(host, writer);
+    pipeline.run();
+    if (host.failed())
+        return false;
+    // File names hold no control characters, but the folder may.
+    if (options.format != OutputFormat::Clipboard)
+        std::printf("%s\n", TerminalSafe(host.savedPath().toLocal8Bit().toStdString()).c_str());
+    return true;
 }
 
 // The clipboard of X lives in its owner: stay until another program owns it.
@@ -48,9 +70,21 @@ int keepClipboard(QGuiApplication& app)
 
 int RunCapture(const CaptureOptions& options, int argc, char** argv)
 {
+    // Qt's GUI side (platform plugin, fonts, input methods) costs more than
+    // the capture itself; only the clipboard needs it. A file capture talks
+    // to the display through a connection of its own.
+    if (options.format != OutputFormat::Clipboard) {
+        const DisplayConnection display;
+        if (!display.isOpen()) {
+            std::fputs(kNoDisplayText, stderr);
+            return 1;
+        }
+        QCoreApplication app(argc, argv);
+        return capture(options) ? 0 : 1;
+    }
+
     if (!XDisplayReachable()) {
-        std::fputs("lentevisor-cli: no X display to capture from (is DISPLAY set and the X server running?)\n",
-            stderr);
+        std::fputs(kNoDisplayText, stderr);
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -59,19 +93,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
         std::fputs("lentevisor-cli: no X display to capture from\n", stderr);
         return 1;
     }
-
-    SharedState().CapturesFolder = capturesFolder(options);
-    CliCaptureHost host(options);
-    TCaptureFileWriter writer;
-    TCapturePipeline pipeline(host, writer);
-    pipeline.run();
-    if (host.failed())
-        return 1;
-    if (options.format == OutputFormat::Clipboard)
-        return keepClipboard(app);
-    // File names hold no control characters, but the folder may.
-    std::printf("%s\n", TerminalSafe(host.savedPath().toLocal8Bit().toStdString()).c_str());
-    return 0;
+    return capture(options) ? keepClipboard(app) : 1;
 }
 
 } // namespace lv::cli

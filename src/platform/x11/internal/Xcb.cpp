@@ -6,30 +6,71 @@
 // Xlib after Qt: its macros must not reach Qt headers.
 #include <X11/Xlib.h>
 
+#include <utility>
+
 namespace lv::xcb {
+
+namespace {
+
+xcb_screen_t* screenNumbered(xcb_connection_t* conn, int number)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; it.rem > 0 && i < number; ++i)
+        xcb_screen_next(&it);
+    return it.rem > 0 ? it.data : nullptr;
+}
+
+Context contextOf(xcb_connection_t* conn, xcb_screen_t* screen)
+{
+    Context ctx;
+    if (conn == nullptr || screen == nullptr || xcb_connection_has_error(conn) != 0)
+        return ctx;
+    ctx.conn = conn;
+    ctx.screen = screen;
+    ctx.root = screen->root;
+    return ctx;
+}
+
+// The connection of a program without a QGuiApplication.
+struct OwnConnection {
+    xcb_connection_t* conn = nullptr;
+    xcb_screen_t* screen = nullptr;
+};
+
+OwnConnection& own()
+{
+    static OwnConnection connection;
+    return connection;
+}
+
+} // namespace
 
 Context CurrentContext()
 {
-    Context ctx;
-    auto* app = qGuiApp;
+    // qGuiApp would take a mere QCoreApplication for a GUI one.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr)
-        return ctx;
+        return contextOf(own().conn, own().screen);
     auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || x11->display() == nullptr)
-        return ctx;
-    xcb_connection_t* conn = x11->connection();
-    if (xcb_connection_has_error(conn) != 0)
-        return ctx;
-    const int screenNumber = DefaultScreen(x11->display());
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (it.rem <= 0)
-        return ctx;
-    ctx.conn = conn;
-    ctx.screen = it.data;
-    ctx.root = it.data->root;
-    return ctx;
+        return {};
+    return contextOf(x11->connection(), screenNumbered(x11->connection(), DefaultScreen(x11->display())));
+}
+
+bool AdoptOwnConnection(xcb_connection_t* conn, int screen)
+{
+    if (own().conn != nullptr)
+        return false;
+    xcb_screen_t* found = screenNumbered(conn, screen);
+    if (found == nullptr)
+        return false;
+    own() = {conn, found};
+    return true;
+}
+
+xcb_connection_t* ReleaseOwnConnection()
+{
+    return std::exchange(own(), OwnConnection{}).conn;
 }
 
 std::vector<xcb_atom_t> InternAtoms(xcb_connection_t* conn, std::initializer_list<std::string_view> names)
