@@ -30,6 +30,7 @@ FORMATS = [
     ("JPG", "JPG", "jpg", ["--quality", "80"]),
     ("GIF", "GIF", "gif", ["--palette", "0"]),
     ("BMP", "BMP", "bmp", []),
+    ("PNG", "PNG", "png", []),
 ]
 
 # The window's outer size that makes its hole 1912x1017.
