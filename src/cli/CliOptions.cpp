@@ -4,10 +4,11 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <initializer_list>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace lv::cli {
 
@@ -23,8 +24,9 @@ constexpr std::string_view kConvertHelp =
     "\n"
     "Turns a picture into a capture bitmap and saves it as a capture would be saved.\n"
     "INPUT is a PPM (binary P6 or plain P3, maxval 1..65535) or a PNG file; a pipe\n"
-    "or device is read no further than the picture. OUTPUT's extension picks the\n"
-    "format: .bmp, .jpg/.jpeg, .gif or .png.\n"
+    "or device is read no further than the picture; \"-\" is standard input.\n"
+    "OUTPUT's extension picks the format: .bmp, .jpg/.jpeg, .gif or .png; \"-\"\n"
+    "writes the file to standard output (give --format).\n"
     "\n"
     "options:\n"
     "  --depth 32|24|16      bits per pixel of the capture (16 is 5-6-5); default 32\n"
@@ -35,6 +37,7 @@ constexpr std::string_view kConvertHelp =
     "                        SystemGray4, BlackWhite, GrayScale256, Netscape216,\n"
     "                        Optimized, OptimizedWithSystemColors\n"
     "  --reduction-bits N    GIF palette size in bits for Optimized, 1..8\n"
+    "  --format jpg|gif|bmp|png  the output format, whatever OUTPUT's extension\n"
     "\n"
     "Without --palette or --reduction a GIF keeps the default reduction (Netscape216).\n";
 
@@ -59,7 +62,12 @@ constexpr std::string_view kCaptureHelp =
     "                        number (always 1); / \\ : * ? \" < > | become blanks;\n"
     "                        default \"%d-%m-%a %h.%m.%s %n\"\n"
     "  --folder DIR          captures folder; default the window's (carpetaCapturas in\n"
-    "                        Lentevisor.ini, else its default folder)\n";
+    "                        Lentevisor.ini, else its default folder)\n"
+    "  -o, --output FILE     save to exactly FILE instead, replacing it if it exists\n"
+    "                        (no path is printed); its extension picks the format\n"
+    "                        unless --format is given; \"-\" writes the file to\n"
+    "                        standard output (default format jpg)\n"
+    "  --delay SECONDS       wait this long before the screen is read (0.5 too)\n";
 
 constexpr std::string_view kRecordHelp =
     "\n"
@@ -108,26 +116,6 @@ std::string HelpText(std::optional<CliCommand> command)
 
 namespace {
 
-using gif::TColorReduction;
-
-constexpr std::array<std::pair<std::string_view, TColorReduction>, 9> kReductionNames{{
-    {"NoReduction", TColorReduction::NoReduction},
-    {"System20", TColorReduction::System20},
-    {"Halftone256", TColorReduction::Halftone256},
-    {"SystemGray4", TColorReduction::SystemGray4},
-    {"BlackWhite", TColorReduction::BlackWhite},
-    {"GrayScale256", TColorReduction::GrayScale256},
-    {"Netscape216", TColorReduction::Netscape216},
-    {"Optimized", TColorReduction::Optimized},
-    {"OptimizedWithSystemColors", TColorReduction::OptimizedWithSystemColors},
-}};
-
-constexpr std::array<std::pair<std::string_view, CaptureMode>, 3> kModeNames{{
-    {"full", CaptureMode::FullScreen},
-    {"window", CaptureMode::ActiveWindow},
-    {"rect", CaptureMode::Frame},
-}};
-
 constexpr auto kFormatNames = [] {
     std::array<std::pair<std::string_view, OutputFormat>, kOutputFormats.size()> names{};
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -135,15 +123,56 @@ constexpr auto kFormatNames = [] {
     return names;
 }();
 
-// The file format an output name asks for by its extension (any case); ".jpeg" is JPEG too.
+// Extensions a file of a format may have besides its own (kOutputFormats).
+constexpr std::array<std::pair<std::string_view, OutputFormat>, 1> kOtherExtensions{{{".jpeg", OutputFormat::Jpg}}};
+
+// The file format an output name asks for by its extension (already lower case).
 std::optional<OutputFormat> formatForExtension(std::string_view ext)
 {
-    if (ext == ".jpeg")
-        return OutputFormat::Jpg;
     for (const auto& names : kOutputFormats)
         if (!names.extension.empty() && ext == names.extension)
             return names.format;
+    for (const auto& [other, format] : kOtherExtensions)
+        if (ext == other)
+            return format;
     return std::nullopt;
+}
+
+// "a, b or c".
+std::string listed(const std::vector<std::string_view>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " or " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// The --format names: every format's, or the file formats' only.
+std::string formatNameList(bool withClipboard)
+{
+    std::vector<std::string_view> words;
+    for (const auto& names : kOutputFormats)
+        if (withClipboard || !names.extension.empty())
+            words.push_back(names.cliName);
+    return listed(words);
+}
+
+// The extensions that pick a format, each format's own first.
+std::string extensionList()
+{
+    std::vector<std::string_view> words;
+    for (const auto& names : kOutputFormats) {
+        if (names.extension.empty())
+            continue;
+        words.push_back(names.extension);
+        for (const auto& [other, format] : kOtherExtensions)
+            if (format == names.format)
+                words.push_back(other);
+    }
+    return listed(words);
 }
 
 // The value a name stands for in one of the tables above; `refusal` is the
@@ -162,7 +191,7 @@ Value lookUp(const std::array<std::pair<std::string_view, Value>, N>& names, std
 // as the next argument (then `i` moves past it). Raises a usage error for a
 // name not in `known` or a missing value.
 std::pair<std::string_view, std::string_view> readOption(std::span<const std::string_view> args, std::size_t& i,
-    std::initializer_list<std::string_view> known)
+    std::span<const std::string_view> known)
 {
     const std::string_view arg = args[i];
     std::string_view name = arg;
@@ -202,6 +231,29 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
+// Seconds as a decimal number, fractions allowed ("2", "0.5", ".25").
+std::chrono::microseconds parseDelay(std::string_view text)
+{
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)
+        || seconds < 0 || seconds > kMaxDelaySeconds)
+        throw UsageError("--delay expects seconds from 0 to " + std::to_string(static_cast<int>(kMaxDelaySeconds))
+            + ", such as 2 or 0.5, not \"" + std::string(text) + "\"");
+    return std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
+}
+
+// The format `-o FILE` or convert's OUTPUT asks for: --format's when given,
+// else FILE's extension's; standard output has no extension to go by.
+std::optional<OutputFormat> outputFormat(const std::string& file, std::optional<OutputFormat> given)
+{
+    if (given)
+        return given;
+    if (file == kStandardStream)
+        return std::nullopt;
+    return formatForExtension(lowerExtension(file));
+}
+
 // "X,Y,W,H": X and Y may be negative (a screen left or above the origin), W and H at least 1.
 template <class Options>
 void parseRect(std::string_view text, Options& capture)
@@ -226,25 +278,38 @@ void parseRect(std::string_view text, Options& capture)
     capture.height = v[3];
 }
 
+// capture's "-o FILE" and "-oFILE", read as "--output FILE"; anything else as readOption reads it.
+std::pair<std::string_view, std::string_view> readCaptureOption(std::span<const std::string_view> args, std::size_t& i)
+{
+    const std::string_view arg = args[i];
+    if (!arg.starts_with(kShortOutputOptionName))
+        return readOption(args, i, kCaptureOptionNames);
+    if (arg.size() > kShortOutputOptionName.size())
+        return {"--output", arg.substr(kShortOutputOptionName.size())};
+    if (i + 1 >= args.size())
+        throw UsageError(std::string(kShortOutputOptionName) + " needs a value");
+    return {"--output", args[++i]};
+}
+
 CliOptions parseCapture(std::span<const std::string_view> args)
 {
     CliOptions options;
     options.command = CliCommand::Capture;
     CaptureOptions& capture = options.capture;
-    bool rectGiven = false, paletteGiven = false, qualityGiven = false;
+    bool rectGiven = false, paletteGiven = false, qualityGiven = false, patternGiven = false;
+    std::optional<OutputFormat> formatGiven;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!arg.starts_with("--"))
-            throw UsageError("capture takes no file names (\"" + std::string(arg) + "\")");
-        const auto [name, value] =
-            readOption(args, i, {"--mode", "--rect", "--format", "--palette", "--quality", "--pattern", "--folder"});
+        if (!arg.starts_with("--") && !arg.starts_with(kShortOutputOptionName))
+            throw UsageError("capture takes no file names (\"" + std::string(arg) + "\"); -o FILE names the output");
+        const auto [name, value] = readCaptureOption(args, i);
         if (name == "--mode") {
             capture.mode = lookUp(kModeNames, value, "--mode expects full, window or rect");
         } else if (name == "--rect") {
             parseRect(value, capture);
             rectGiven = true;
         } else if (name == "--format") {
-            capture.format = lookUp(kFormatNames, value, "--format expects jpg, gif, bmp, png or clipboard");
+            formatGiven = lookUp(kFormatNames, value, "--format expects " + formatNameList(true));
         } else if (name == "--palette") {
             capture.palette = parseInt(name, value, 0, 3);
             paletteGiven = true;
@@ -253,14 +318,36 @@ CliOptions parseCapture(std::span<const std::string_view> args)
             qualityGiven = true;
         } else if (name == "--pattern") {
             capture.pattern = std::string(value);
-        } else { // --folder
+            patternGiven = true;
+        } else if (name == "--folder") {
             if (value.empty())
                 throw UsageError("--folder needs a folder name");
             capture.folder = std::string(value);
+        } else if (name == "--output") {
+            if (value.empty())
+                throw UsageError("--output needs a file name");
+            capture.output = std::string(value);
+        } else { // --delay
+            capture.delay = parseDelay(value);
         }
     }
     if ((capture.mode == CaptureMode::Frame) != rectGiven)
         throw UsageError(rectGiven ? "--rect applies to --mode rect only" : "--mode rect needs --rect X,Y,W,H");
+    if (capture.output) {
+        // The user named the file itself: a folder or pattern beside it would
+        // be ignored or would have to be guessed at; neither is what was asked.
+        if (capture.folder || patternGiven)
+            throw UsageError("--output names the file itself; it cannot be used with --folder or --pattern");
+        if (formatGiven == OutputFormat::Clipboard)
+            throw UsageError("--output and --format clipboard cannot be used together");
+        const auto format = outputFormat(*capture.output, formatGiven);
+        if (!format && *capture.output != kStandardStream)
+            throw UsageError("cannot tell the format of \"" + *capture.output + "\" from its extension: name a "
+                + extensionList() + " file, or give --format");
+        capture.format = format.value_or(capture.format);
+    } else if (formatGiven) {
+        capture.format = *formatGiven;
+    }
     if (paletteGiven && capture.format != OutputFormat::Gif)
         throw UsageError("--palette applies to GIF output only");
     if (qualityGiven && capture.format != OutputFormat::Jpg)
@@ -317,7 +404,7 @@ CliOptions parseRecord(std::span<const std::string_view> args)
         }
         if (!arg.starts_with("--"))
             throw UsageError("record takes its file with -o (\"" + std::string(arg) + "\")");
-        const auto [name, value] = readOption(args, i, {"--rect", "--mode", "--duration", "--fps", "--output"});
+        const auto [name, value] = readOption(args, i, kRecordOptionNames);
         if (name == "--rect") {
             parseRect(value, record);
             rectGiven = true;
@@ -378,6 +465,7 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
 
     std::vector<std::string_view> positional;
     std::optional<int> palette;
+    std::optional<OutputFormat> formatGiven;
     bool qualityGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -390,9 +478,12 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
             positional.push_back(arg);
             continue;
         }
-        const auto [name, value] =
-            readOption(args, i, {"--palette", "--reduction", "--reduction-bits", "--depth", "--quality"});
-        if (name == "--palette") {
+        const auto [name, value] = readOption(args, i, kConvertOptionNames);
+        if (name == "--format") {
+            formatGiven = lookUp(kFormatNames, value, "--format expects " + formatNameList(false));
+            if (formatGiven == OutputFormat::Clipboard)
+                throw UsageError("--format expects " + formatNameList(false));
+        } else if (name == "--palette") {
             palette = parseInt(name, value, 0, 3);
         } else if (name == "--reduction") {
             options.colorReduction =
@@ -413,9 +504,11 @@ CliOptions ParseCliArguments(std::span<const std::string_view> args)
     options.input = positional[0];
     options.output = positional[1];
 
-    const auto kind = formatForExtension(lowerExtension(options.output));
+    const auto kind = outputFormat(options.output, formatGiven);
+    if (!kind && options.output == kStandardStream)
+        throw UsageError("OUTPUT \"-\" (standard output) needs --format " + formatNameList(false));
     if (!kind)
-        throw UsageError("OUTPUT must end in .bmp, .jpg, .jpeg, .gif or .png");
+        throw UsageError("OUTPUT must end in " + extensionList() + ", or --format must name the format");
     options.kind = *kind;
 
     if (palette && options.colorReduction)

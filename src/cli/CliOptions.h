@@ -1,21 +1,27 @@
 #pragma once
 // The command line of lentevisor-cli:
 //   lentevisor-cli convert INPUT OUTPUT [--palette 0|1|2|3] [--reduction NAME]
-//                  [--reduction-bits N] [--depth 32|24|16] [--quality Q]
+//                  [--reduction-bits N] [--depth 32|24|16] [--quality Q] [--format jpg|gif|bmp]
 //   lentevisor-cli capture [--mode full|window|rect] [--rect X,Y,W,H] [--format jpg|gif|bmp|clipboard]
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
+//                  [-o|--output FILE] [--delay SECONDS]
 //   lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N]
 //                  [--no-pointer] -o FILE
 //   lentevisor-cli --help | --version
+// "-" as convert's INPUT is standard input; as convert's OUTPUT or capture's
+// FILE it is standard output.
 #include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
 #include "platform/Errors.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lv::cli {
 
@@ -27,6 +33,43 @@ public:
 
 enum class CliCommand { Convert, Capture, Record };
 
+// The file name that stands for standard input or output.
+inline constexpr std::string_view kStandardStream = "-";
+
+// The names the command line knows, each list in one place: the parser takes
+// them from here and so does the bash completion file made at build time.
+// Both take --format; convert's values are the file formats only.
+inline constexpr std::array<std::string_view, 6> kConvertOptionNames{
+    "--palette", "--reduction", "--reduction-bits", "--depth", "--quality", "--format"};
+inline constexpr std::array<std::string_view, 9> kCaptureOptionNames{
+    "--mode", "--rect", "--format", "--palette", "--quality", "--pattern", "--folder", "--output", "--delay"};
+// record's options that take a value (--no-pointer takes none).
+inline constexpr std::array<std::string_view, 5> kRecordOptionNames{"--rect", "--mode", "--duration", "--fps", "--output"};
+// capture's short name of --output, as scrot and maim users type it.
+inline constexpr std::string_view kShortOutputOptionName = "-o";
+
+inline constexpr std::array<std::pair<std::string_view, CaptureMode>, 3> kModeNames{{
+    {"full", CaptureMode::FullScreen},
+    {"window", CaptureMode::ActiveWindow},
+    {"rect", CaptureMode::Frame},
+}};
+
+inline constexpr std::array<std::pair<std::string_view, gif::TColorReduction>, 9> kReductionNames{{
+    {"NoReduction", gif::TColorReduction::NoReduction},
+    {"System20", gif::TColorReduction::System20},
+    {"Halftone256", gif::TColorReduction::Halftone256},
+    {"SystemGray4", gif::TColorReduction::SystemGray4},
+    {"BlackWhite", gif::TColorReduction::BlackWhite},
+    {"GrayScale256", gif::TColorReduction::GrayScale256},
+    {"Netscape216", gif::TColorReduction::Netscape216},
+    {"Optimized", gif::TColorReduction::Optimized},
+    {"OptimizedWithSystemColors", gif::TColorReduction::OptimizedWithSystemColors},
+}};
+
+// Longest --delay taken, in seconds: far more than anyone waits for a
+// capture, and far from overflowing the clock's arithmetic.
+inline constexpr double kMaxDelaySeconds = 86400;
+
 // What `capture` takes and where it goes; the defaults are the window's start values.
 // --mode rect stands for the window's hole (CaptureMode::Frame).
 struct CaptureOptions {
@@ -37,6 +80,10 @@ struct CaptureOptions {
     int quality = kDefaultJpegQuality;     // JPG only, 1..100
     std::string pattern{kDefaultNamePattern};
     std::optional<std::string> folder; // unset: the settings file's folder, else the default one
+    // -o FILE: exactly this file (replaced when it exists) or kStandardStream;
+    // unset: a new name in the captures folder. Never with folder or a pattern of the user's.
+    std::optional<std::string> output;
+    std::chrono::microseconds delay{0}; // waited before the screen is read
 };
 
 // What `record` takes: the area (the mode's, or the rectangle when the mode
@@ -62,7 +109,7 @@ struct CliOptions {
     CaptureOptions capture; // CliCommand::Capture only
     RecordOptions record;   // CliCommand::Record only
     std::string input;
-    std::string output;
+    std::string output; // kStandardStream: standard output
     OutputFormat kind = OutputFormat::Bmp; // never the clipboard
     int depth = 32;                        // bits per pixel of the capture bitmap: 32, 24 or 16 (5-6-5)
     int quality = kDefaultJpegQuality;     // JPEG only, 1..100

@@ -1,6 +1,7 @@
 #include "cli/ConvertCommand.h"
 
 #include "cli/ImageInput.h"
+#include "cli/StagedOutput.h"
 #include "gif/GIFImage.h"
 #include "output/BmpWriter.h"
 #include "output/JpegWriter.h"
@@ -10,7 +11,7 @@ namespace lv::cli {
 
 namespace {
 
-void writeGif(Bitmap& capture, const CliOptions& options)
+void writeGif(Bitmap& capture, const CliOptions& options, const std::string& path)
 {
     gif::TGIFImage image;
     if (options.colorReduction)
@@ -18,7 +19,18 @@ void writeGif(Bitmap& capture, const CliOptions& options)
     if (options.reductionBits)
         image.ReductionBits = *options.reductionBits;
     image.AssignBitmap(capture);
-    image.WriteToFile(options.output);
+    image.WriteToFile(path);
+}
+
+void writeFile(Bitmap& capture, const CliOptions& options, const std::string& path)
+{
+    switch (options.kind) {
+    case OutputFormat::Bmp: WriteBmpFile(capture, path); break;
+    case OutputFormat::Jpg: WriteJpegFile(capture, options.quality, path); break;
+    case OutputFormat::Gif: writeGif(capture, options, path); break;
+    case OutputFormat::Png: WritePngFile(capture, path); break;
+    case OutputFormat::Clipboard: throw UsageError("convert writes files only");
+    }
 }
 
 } // namespace
@@ -26,13 +38,14 @@ void writeGif(Bitmap& capture, const CliOptions& options)
 void RunConvert(const CliOptions& options)
 {
     Bitmap capture = ReadCaptureImage(options.input, options.depth);
-    switch (options.kind) {
-    case OutputFormat::Bmp: WriteBmpFile(capture, options.output); break;
-    case OutputFormat::Jpg: WriteJpegFile(capture, options.quality, options.output); break;
-    case OutputFormat::Gif: writeGif(capture, options); break;
-    case OutputFormat::Png: WritePngFile(capture, options.output); break;
-    case OutputFormat::Clipboard: throw UsageError("convert writes files only");
+    if (options.output != kStandardStream) {
+        writeFile(capture, options, options.output);
+        return;
     }
+    const StagedOutput out(options.output);
+    const std::string written = out.folder() + "/picture" + std::string(NamesOf(options.kind).extension);
+    writeFile(capture, options, written);
+    out.deliver(written);
 }
 
 } // namespace lv::cli

@@ -35,9 +35,9 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
         if (isPng(start))
             return decodePng(file.bytes());
     } catch (const InputError& e) {
-        throw InputError("\"" + path + "\": " + e.what());
+        throw InputError(file.name() + ": " + e.what());
     }
-    throw InputError("\"" + path + "\" is neither a PPM (P6 or P3) nor a PNG file");
+    throw InputError(file.name() + " is neither a PPM (P6 or P3) nor a PNG file");
 }
 
 } // namespace

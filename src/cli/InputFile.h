@@ -5,6 +5,8 @@
 // Anything else (a pipe, a terminal, a device) is read in order and kept as it
 // comes in, and only as far as it is asked for: a device that never ends
 // (/dev/zero) is read no further than the picture's header says.
+// The name "-" is standard input, of whichever kind it is; a regular file
+// there is read from where it stands.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,10 +27,12 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     const std::string& path() const { return path_; }
+    // The file as messages name it: its path in quotes, or "standard input".
+    const std::string& name() const { return name_; }
 
     // True for a regular file: readAt() and size() work.
     bool seekable() const { return seekable_; }
-    // The size the file had when it was opened.
+    // The size the file had when it was opened (from where it stood).
     std::uint64_t size() const { return size_; }
     // Reads up to `count` bytes at `offset`; fewer only where the file ends.
     // Raises InputError on a read error.
@@ -48,7 +52,9 @@ public:
 
 private:
     std::string path_;
+    std::string name_;
     int fd_ = -1;
+    std::uint64_t start_ = 0; // where the file's contents begin: standard input may stand past 0
     bool seekable_ = false;
     std::uint64_t size_ = 0;
     bool read_ = false;

@@ -6,6 +6,7 @@
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "cli/StagedOutput.h"
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
 #include "cli/capture/XDisplay.h"
@@ -13,10 +14,13 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdio>
+#include <optional>
+#include <thread>
 
 namespace lv::cli {
 
@@ -33,17 +37,41 @@ QString capturesFolder(const CaptureOptions& options)
 constexpr const char* kNoDisplayText
     = "lentevisor-cli: no X display to capture from (is DISPLAY set and the X server running?)\n";
 
-// Runs the capture; on a file, prints its path. False when it failed (the
-// host has said why).
+// The name the capture gets in the private folder of -o; the folder is new
+// and holds nothing else, so the pipeline takes this name as it is.
+constexpr const char* kStagedPattern = "capture";
+
+// Waits --delay and runs the capture; on a file of the captures folder,
+// prints its path; with -o, moves the file onto FILE or copies it to
+// standard output. False when it failed (the host has said why).
 bool capture(const CaptureOptions& options)
 {
-    SharedState().CapturesFolder = capturesFolder(options);
-    CliCaptureHost host(options);
+    // --delay: time to open a menu or bring a window to the front before the
+    // screen is read. It comes before the private folder of -o is made, so
+    // that a wait cut short leaves nothing behind.
+    std::this_thread::sleep_for(options.delay);
+
+    // With -o the pipeline saves into a private folder of its own; the file is
+    // moved onto FILE (or copied to standard output) once it is complete.
+    CaptureOptions pipelineOptions = options;
+    std::optional<StagedOutput> staged;
+    if (options.output) {
+        staged.emplace(*options.output);
+        pipelineOptions.pattern = kStagedPattern;
+        SharedState().CapturesFolder = QFile::decodeName(QByteArray::fromStdString(staged->folder()));
+    } else {
+        SharedState().CapturesFolder = capturesFolder(options);
+    }
+    CliCaptureHost host(pipelineOptions);
     TCaptureFileWriter writer;
     TCapturePipeline pipeline(host, writer);
     pipeline.run();
     if (host.failed())
         return false;
+    if (staged) { // the user knows the name: nothing is printed, as with scrot and maim
+        staged->deliver(QFile::encodeName(host.savedPath()).toStdString());
+        return true;
+    }
     // File names hold no control characters, but the folder may.
     if (options.format != OutputFormat::Clipboard)
         std::printf("%s\n", TerminalSafe(host.savedPath().toLocal8Bit().toStdString()).c_str());

@@ -18,9 +18,13 @@ namespace {
 // language; the command line speaks English, like its help. Its fixed texts
 // are said again here; anything else (a display's or a writer's own error)
 // is passed on as it is.
-QString inCommandLineWords(const QString& text)
+QString inCommandLineWords(const QString& text, const CaptureOptions& options)
 {
     const QString saveFailed = QString::fromUtf8(kSaveFailedText);
+    if (text.startsWith(saveFailed) && options.output) // the folder is our private one: name the user's file
+        return *options.output == kStandardStream
+            ? QStringLiteral("cannot save the capture for standard output")
+            : QStringLiteral("cannot save the capture as \"%1\"").arg(QString::fromLocal8Bit(*options.output));
     if (text.startsWith(saveFailed))
         return QStringLiteral("cannot save the capture into the captures folder \"%1\": check that the folder "
                               "exists and can be written to")
@@ -63,7 +67,7 @@ void CliCaptureHost::showMessage(MessageIcon icon, const QString&, const QString
     failed_ = true;
     // The message's own line breaks are "\r\n"; every other control
     // character (a folder's, say) is shown as "?".
-    const QStringList parts = inCommandLineWords(text).split(QStringLiteral("\r\n"));
+    const QStringList parts = inCommandLineWords(text, options_).split(QStringLiteral("\r\n"));
     std::string lines;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
