@@ -77,6 +77,83 @@ case "$(basename "$out")" in
     *) fail "default pattern: \"$out\"" ;;
 esac
 
+# --- -o FILE: exactly that file, its format from the extension unless --format says otherwise ---
+mkdir "$work/named"
+rect=(--mode rect --rect $RX,$RY,$RW,$RH)
+for case in "shot.bmp BMP" "shot.GIF GIF" "shot.jpeg JPEG" "fmt.gif:bmp BMP" "noext:bmp BMP" "fmt.bmp:jpg JPEG"; do
+    set -- $case; file=${1%%:*}; magick=$2; extra=()
+    [ "$file" != "$1" ] && extra=(--format "${1#*:}")
+    out=$("$cli" capture "${rect[@]}" -o "$work/named/$file" "${extra[@]}" 2>"$work/err") || fail "-o $1: exit $?: $(cat "$work/err")"
+    [ -z "$out" ] || fail "-o $1: printed \"$out\""
+    case "$(identify -format %m "$work/named/$file" 2>/dev/null)" in
+        "$magick"*) ;; # ImageMagick may say BMP3
+        *) fail "-o $1: not $magick" ;;
+    esac
+done
+[ "$(differing "$work/named/shot.bmp" "$work/expected.png")" = 0 ] || fail "-o: not the screen's pixels"
+# -oFILE and --output=FILE; an existing file is replaced, as maim, convert and a shell's > do.
+printf 'old' >"$work/named/shot.bmp"
+"$cli" capture "${rect[@]}" "-o$work/named/shot.bmp" || fail "-oFILE: exit $?"
+"$cli" capture "${rect[@]}" --output="$work/named/eq.bmp" || fail "--output=FILE: exit $?"
+for f in shot.bmp eq.bmp; do
+    [ "$(differing "$work/named/$f" "$work/expected.png")" = 0 ] || fail "-o $f: not the screen's pixels"
+done
+# Relative to the current folder; nothing but the named files is left behind.
+(cd "$work/named" && "$cli" capture "${rect[@]}" -o rel.bmp) || fail "-o relative: exit $?"
+[ -f "$work/named/rel.bmp" ] || fail "-o relative: no rel.bmp"
+left=$(ls -A "$work/named" | sort | tr '\n' ' ')
+[ "$left" = "eq.bmp fmt.bmp fmt.gif noext rel.bmp shot.GIF shot.bmp shot.jpeg " ] || fail "-o: folder holds $left"
+# Failures: exit 1 (2 for a usage error, then the help hint), one line saying why, the old file untouched.
+printf 'old' >"$work/named/keep.jpg"
+mkdir -p "$work/dir.bmp/sub"
+for case in "$work/no/such/x.jpg|1|cannot write \"$work/no/such/x.jpg\": No such file or directory" \
+            "$work/named|2|cannot tell the format of \"$work/named\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give --format" \
+            "$work/dir.bmp|1|cannot write \"$work/dir.bmp\": Is a directory"; do
+    IFS='|' read -r file want message <<<"$case"
+    "$cli" capture "${rect[@]}" -o "$file" >"$work/stdout" 2>"$work/err"; rc=$?
+    lines=1; [ "$want" = 2 ] && lines=2
+    [ "$rc" = "$want" ] && [ "$(wc -l <"$work/err")" = $lines ] && [ "$(head -n1 "$work/err")" = "lentevisor-cli: $message" ] \
+        && [ ! -s "$work/stdout" ] || fail "-o $file: exit $rc, $(cat "$work/err")"
+done
+[ -z "$(ls -A "$work" | grep '^\.lentevisor')" ] || fail "-o: a private folder was left behind"
+[ "$(cat "$work/named/keep.jpg")" = old ] || fail "-o: a failure touched another file"
+
+# --- -o -: the file's bytes on standard output and nothing else, for xclip and friends ---
+"$cli" capture "${rect[@]}" -o - 2>"$work/err" | djpeg -pnm >"$work/stdout.ppm" \
+    && [ "$(identify -format %wx%h "$work/stdout.ppm")" = ${RW}x${RH} ] || fail "-o -: djpeg reads no ${RW}x${RH} JPEG: $(cat "$work/err")"
+[ "$(mean_error "$work/stdout.ppm" "$work/expected.png")" -le 8 ] || fail "-o -: JPEG far from the screen"
+"$cli" capture "${rect[@]}" -o - --format bmp >"$work/stdout.bmp" 2>"$work/err" || fail "-o - bmp: exit $?"
+[ "$(differing "$work/stdout.bmp" "$work/expected.png")" = 0 ] || fail "-o - bmp: not the screen's pixels"
+[ ! -s "$work/err" ] || fail "-o -: said something: $(cat "$work/err")"
+# A reader that leaves early is a failure reported on stderr, not a silent death.
+TMPDIR=$work/tmp; mkdir "$TMPDIR"; export TMPDIR
+"$cli" capture --format bmp -o - 2>"$work/err" | head -c 10 >/dev/null
+rc=${PIPESTATUS[0]}
+[ $rc = 1 ] && grep -qx "lentevisor-cli: cannot write to standard output: Broken pipe" "$work/err" \
+    || fail "-o - into a closed pipe: exit $rc, $(cat "$work/err")"
+[ -z "$(ls -A "$TMPDIR")" ] || fail "-o -: left $(ls -A "$TMPDIR") in TMPDIR"
+unset TMPDIR
+
+# --- --delay: a fraction of a second is waited (only a lower bound: the machine may be slow) ---
+for case in "0.6 600" "0 0"; do
+    set -- $case
+    start=$(date +%s%N)
+    "$cli" capture "${rect[@]}" --delay $1 -o "$work/delay.bmp" || fail "--delay $1: exit $?"
+    waited=$((($(date +%s%N) - start) / 1000000))
+    [ $waited -ge $2 ] || fail "--delay $1: done after $waited ms"
+done
+# The wait comes before the screen is read: a window gone meanwhile is not in the picture.
+"$pattern_window" 600 500 64 48 "$work/gone.png" & gone_pid=$!; pids+=($gone_pid)
+gone_shows() {
+    import -window root -crop 64x48+600+500 +repage "$work/gone-screen.png" &&
+        [ "$(differing "$work/gone-screen.png" "$work/gone.png")" = 0 ]
+}
+wait_for gone_shows || fail "the second pattern window never showed"
+"$cli" capture --mode rect --rect 600,500,64,48 --format bmp --delay 3 -o "$work/gone.bmp" & delayed=$!
+kill $gone_pid; wait $gone_pid 2>/dev/null
+wait $delayed || fail "--delay 3: exit $?"
+[ "$(differing "$work/gone.bmp" "$work/gone.png")" != 0 ] || fail "--delay: the screen was read before the wait"
+
 # --- the foreground window with its frame, and its title in the name ---
 xlogo -geometry 123x77+400+300 & pids+=($!)
 logo_active() {
