@@ -233,5 +233,107 @@ TEST(CliOptions, BadRecordArgumentsAreUsageErrors)
             joined += std::string(a) + ' ';
         SCOPED_TRACE(joined);
         EXPECT_THROW(parse(args), UsageError);
+
+TEST(CliOptions, CaptureOutputTakesItsFormatFromTheExtensionUnlessToldOtherwise)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string output;
+        OutputFormat format;
+    };
+    const Case cases[] = {
+        {{"capture", "-o", "shot.gif"}, "shot.gif", OutputFormat::Gif},
+        {{"capture", "-oshot.BMP"}, "shot.BMP", OutputFormat::Bmp},
+        {{"capture", "--output", "dir.x/shot.jpeg"}, "dir.x/shot.jpeg", OutputFormat::Jpg},
+        {{"capture", "--output=a.jpg"}, "a.jpg", OutputFormat::Jpg},
+        {{"capture", "-o", "shot.jpg", "--format", "bmp"}, "shot.jpg", OutputFormat::Bmp},
+        {{"capture", "--format=gif", "-o", "no-extension"}, "no-extension", OutputFormat::Gif},
+        {{"capture", "-o", "-"}, "-", OutputFormat::Jpg},
+        {{"capture", "-o", "-", "--format", "gif", "--palette", "2"}, "-", OutputFormat::Gif},
+        {{"capture", "-o", "--weird.bmp"}, "--weird.bmp", OutputFormat::Bmp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CliOptions options = parse(c.args);
+        EXPECT_EQ(options.capture.output, c.output);
+        EXPECT_EQ(options.capture.format, c.format);
+    }
+    EXPECT_FALSE(parse({"capture"}).capture.output);
+}
+
+TEST(CliOptions, CaptureDelayTakesFractionsOfASecond)
+{
+    using std::chrono::microseconds;
+    const std::pair<std::string_view, microseconds> cases[] = {
+        {"0", microseconds(0)}, {"2", microseconds(2'000'000)}, {"0.5", microseconds(500'000)},
+        {".25", microseconds(250'000)}, {"1.000001", microseconds(1'000'001)}, {"86400", microseconds(86'400'000'000)}};
+    for (const auto& [text, delay] : cases)
+        EXPECT_EQ(parse({"capture", "--delay", text}).capture.delay, delay) << text;
+    EXPECT_EQ(parse({"capture"}).capture.delay, microseconds(0));
+}
+
+TEST(CliOptions, ConvertReadsAndWritesStandardStreams)
+{
+    const CliOptions in = parse({"convert", "-", "out.gif"});
+    EXPECT_EQ(in.input, "-");
+    EXPECT_EQ(in.kind, OutputFormat::Gif);
+    const CliOptions out = parse({"convert", "in.ppm", "-", "--format", "jpg", "--quality", "90"});
+    EXPECT_EQ(out.output, "-");
+    EXPECT_EQ(out.kind, OutputFormat::Jpg);
+    EXPECT_EQ(out.quality, 90);
+    // --format wins over the extension, for a file too.
+    EXPECT_EQ(parse({"convert", "in.ppm", "out.jpg", "--format=bmp"}).kind, OutputFormat::Bmp);
+}
+
+// The new usage errors word exactly what is wrong, in one line.
+TEST(CliOptions, OutputAndDelayErrorsSayWhatIsWrong)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        std::string message;
+    };
+    const std::string delayError = "--delay expects seconds from 0 to 86400, such as 2 or 0.5, not ";
+    const Case cases[] = {
+        {{"capture", "-o", "shot.tif"},
+            "cannot tell the format of \"shot.tif\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give "
+            "--format"},
+        {{"capture", "-o", "shot"},
+            "cannot tell the format of \"shot\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give "
+            "--format"},
+        {{"capture", "-o", "a.jpg", "--folder", "x"},
+            "--output names the file itself; it cannot be used with --folder or --pattern"},
+        {{"capture", "--pattern", "%n", "-o", "-"},
+            "--output names the file itself; it cannot be used with --folder or --pattern"},
+        {{"capture", "-o", "-", "--format", "clipboard"}, "--output and --format clipboard cannot be used together"},
+        {{"capture", "-o"}, "-o needs a value"},
+        {{"capture", "--output"}, "--output needs a value"},
+        {{"capture", "--output="}, "--output needs a file name"},
+        {{"capture", "-o", "a.bmp", "--quality", "50"}, "--quality applies to JPEG output only"},
+        {{"capture", "-o", "a.gif", "--format", "jpg", "--palette", "1"}, "--palette applies to GIF output only"},
+        {{"capture", "--format", "tif"}, "--format expects jpg, gif, bmp or clipboard"},
+        {{"capture", "--delay", "-1"}, delayError + "\"-1\""},
+        {{"capture", "--delay", "nan"}, delayError + "\"nan\""},
+        {{"capture", "--delay", "inf"}, delayError + "\"inf\""},
+        {{"capture", "--delay", "1e3"}, delayError + "\"1e3\""},
+        {{"capture", "--delay", "2s"}, delayError + "\"2s\""},
+        {{"capture", "--delay", "86400.5"}, delayError + "\"86400.5\""},
+        {{"capture", "--delay", ""}, delayError + "\"\""},
+        {{"capture", "--delay"}, "--delay needs a value"},
+        {{"convert", "in.ppm", "-"}, "OUTPUT \"-\" (standard output) needs --format jpg, gif or bmp"},
+        {{"convert", "in.ppm", "out.tif"}, "OUTPUT must end in .jpg, .jpeg, .gif or .bmp, or --format must name the format"},
+        {{"convert", "in.ppm", "-", "--format", "clipboard"}, "--format expects jpg, gif or bmp"},
+        {{"convert", "in.ppm", "out.bmp", "--delay", "1"}, "unknown option \"--delay\""},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto a : c.args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        try {
+            parse(c.args);
+            ADD_FAILURE() << "no usage error";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }

@@ -296,3 +296,112 @@ TEST_F(CliProgram, FullDiskIsAFailure)
         EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << out << ": " << r.err;
     }
 }
+
+namespace {
+
+// The command line through a shell, for redirections: $0 is lentevisor-cli,
+// $1.. are `args`; TMPDIR is `tmp`, so that nothing is left behind there unseen.
+RunResult shell(const std::string& script, const std::string& tmp, std::vector<std::string> args = {})
+{
+    std::vector<std::string> argv = {"env", "TMPDIR=" + tmp, "sh", "-c", script, LV_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
+}
+
+} // namespace
+
+// "-" as INPUT reads standard input, whatever it is: a pipe, a redirected
+// file, or a file that the shell has read partly already.
+TEST_F(CliProgram, ConvertReadsStandardInput)
+{
+    const std::string tmp = dir.path("tmp");
+    std::filesystem::create_directory(tmp);
+    ASSERT_EQ(cli({"convert", dir.path("in.ppm"), dir.path("expected.bmp")}).exitCode, 0);
+    const auto expected = ReadFile(dir.path("expected.bmp"));
+    auto headed = std::vector<std::uint8_t>{'s', 'k', 'i', 'p', '\n'};
+    const auto ppm = ReadFile(dir.path("in.ppm"));
+    headed.insert(headed.end(), ppm.begin(), ppm.end());
+    WriteFile(dir.path("headed.ppm"), headed);
+    const std::pair<std::string, std::string> ways[] = {
+        {"pipe of PPM", "cat \"$1\" | \"$0\" convert - \"$2\""},
+        {"pipe of PNG", "cat \"$3\" | \"$0\" convert - \"$2\""},
+        {"redirected PPM", "\"$0\" convert - \"$2\" < \"$1\""},
+        {"redirected PNG", "\"$0\" convert - \"$2\" < \"$3\""},
+        {"file read past a line", "{ read -r line; \"$0\" convert - \"$2\"; } < \"$4\""},
+    };
+    for (const auto& [name, script] : ways) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(dir.path("out.bmp"));
+        const RunResult r =
+            shell(script, tmp, {dir.path("in.ppm"), dir.path("out.bmp"), dir.path("in.png"), dir.path("headed.ppm")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(ReadFile(dir.path("out.bmp")) == expected);
+    }
+}
+
+// "-" as OUTPUT writes exactly the file convert would write, and nothing else,
+// to standard output.
+TEST_F(CliProgram, ConvertWritesStandardOutput)
+{
+    const std::string tmp = dir.path("tmp");
+    std::filesystem::create_directory(tmp);
+    for (const std::string format : {"bmp", "jpg", "gif"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.path("file." + format);
+        ASSERT_EQ(cli({"convert", dir.path("in.ppm"), file}).exitCode, 0);
+        const RunResult r = shell("cat \"$1\" | \"$0\" convert - - --format \"$2\"", tmp, {dir.path("in.ppm"), format});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == ReadFile(file));
+        WriteFile(dir.path("stdout." + format), r.out);
+        const Rgb rgb = format == "jpg" ? DecodeWithDjpeg(dir.path("stdout.jpg")) : DecodeWithImageMagick(r.out, "." + format);
+        EXPECT_EQ(rgb.width, kW);
+        EXPECT_EQ(rgb.height, kH);
+        EXPECT_GT(rgb.at(3, 10)[0], 200) << "red column";
+        EXPECT_LT(rgb.at(3, 10)[2], 60) << "red column";
+    }
+    const DecodedGif gif = DecodeWithGiflib(ReadFile(dir.path("stdout.gif")));
+    EXPECT_EQ(gif.width, kW);
+    EXPECT_EQ(gif.height, kH);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the private folder was left in TMPDIR";
+}
+
+TEST_F(CliProgram, StandardStreamFailures)
+{
+    const std::string tmp = dir.path("tmp");
+    std::filesystem::create_directory(tmp);
+    auto cut = testPpm(9, 9);
+    cut.resize(cut.size() / 2);
+    WriteFile(dir.path("cut.ppm"), cut);
+    struct Case {
+        std::string script;
+        int exitCode;
+        std::string err; // all of standard error
+    };
+    const std::string tryHelp = "Try 'lentevisor-cli --help' for more information.\n";
+    const Case cases[] = {
+        {"\"$0\" convert - \"$2\" < /dev/null", 1,
+            "lentevisor-cli: standard input is neither a PPM (P6 or P3) nor a PNG file\n"},
+        {"\"$0\" convert - \"$2\" < /dev/zero", 1,
+            "lentevisor-cli: standard input is neither a PPM (P6 or P3) nor a PNG file\n"},
+        {"cat \"$3\" | \"$0\" convert - \"$2\"", 1, "lentevisor-cli: standard input: PPM pixel data is truncated (116 of 243 bytes)\n"},
+        {"\"$0\" convert - \"$2\" <&-", 1, "lentevisor-cli: cannot open standard input: Bad file descriptor\n"},
+        {"\"$0\" convert \"$1\" - --format bmp >&-", 1,
+            "lentevisor-cli: cannot write to standard output: Bad file descriptor\n"},
+        {"\"$0\" convert \"$1\" - --format gif > /dev/full", 1,
+            "lentevisor-cli: cannot write to standard output: No space left on device\n"},
+        {"\"$0\" convert \"$1\" -", 2,
+            "lentevisor-cli: OUTPUT \"-\" (standard output) needs --format jpg, gif or bmp\n" + tryHelp},
+        {"TMPDIR=\"$1\" \"$0\" convert \"$1\" - --format bmp", 1,
+            "lentevisor-cli: cannot make a temporary folder in \"" + dir.path("in.ppm") + "\": Not a directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const RunResult r = shell(c.script, tmp, {dir.path("in.ppm"), dir.path("o.bmp"), dir.path("cut.ppm")});
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path("o.bmp")));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the private folder was left in TMPDIR";
+}
