@@ -49,6 +49,7 @@ grep -v -e '^\./$' -e '^\./usr/' "$scratch/contents" | sed 's/^/outside \/usr: /
 expected=(
   ./usr/bin/lentevisor-cli
   ./usr/share/man/man1/lentevisor-cli.1.gz
+  ./usr/share/bash-completion/completions/lentevisor-cli
   ./usr/share/doc/lentevisor/copyright
   ./usr/share/doc/lentevisor/changelog.Debian.gz
   ./usr/share/lintian/overrides/lentevisor

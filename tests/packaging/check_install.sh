@@ -44,6 +44,15 @@ else
   fail "bin/lentevisor-cli not installed or not executable"
 fi
 check_man_page "$man1/lentevisor-cli.1.gz"
+# The bash completion, where bash-completion loads it on demand, by the command's name.
+completion=$prefix/share/bash-completion/completions/lentevisor-cli
+if [ -f "$completion" ]; then
+  got=$(bash -c 'source "$1" && COMP_WORDS=(lentevisor-cli capture --mode "") COMP_CWORD=3 && _lentevisor_cli &&
+    echo "${COMPREPLY[*]}"' _ "$completion" 2>&1)
+  [ "$got" = "full window rect" ] || fail "installed bash completion offers '$got' for capture --mode"
+else
+  fail "bash completion not installed"
+fi
 [ -s "$prefix/share/doc/lentevisor/copyright" ] || fail "copyright file not installed"
 
 if [ "$has_gui" = 1 ]; then
