@@ -115,6 +115,19 @@ for case in "$work/no/such/x.jpg|1|cannot write \"$work/no/such/x.jpg\": No such
     [ "$rc" = "$want" ] && [ "$(wc -l <"$work/err")" = $lines ] && [ "$(head -n1 "$work/err")" = "lentevisor-cli: $message" ] \
         && [ ! -s "$work/stdout" ] || fail "-o $file: exit $rc, $(cat "$work/err")"
 done
+# A full disk: the old file stays whole and nothing else is left (needs the right to mount).
+mkdir "$work/small"
+if mount -t tmpfs -o size=16k tmpfs "$work/small" 2>/dev/null; then
+    printf 'old' >"$work/small/full.bmp"
+    "$cli" capture --mode full -o "$work/small/full.bmp" >/dev/null 2>"$work/err"; rc=$?
+    [ $rc = 1 ] && [ "$(cat "$work/err")" = "lentevisor-cli: cannot save the capture as \"$work/small/full.bmp\"" ] \
+        || fail "-o on a full disk: exit $rc, $(cat "$work/err")"
+    [ "$(cat "$work/small/full.bmp")" = old ] || fail "-o on a full disk: the old file was touched"
+    [ "$(ls -A "$work/small")" = full.bmp ] || fail "-o on a full disk: left $(ls -A "$work/small")"
+    umount "$work/small"
+else
+    echo "note: cannot mount a small tmpfs here; the full-disk case of -o was not run" >&2
+fi
 [ -z "$(ls -A "$work" | grep '^\.lentevisor')" ] || fail "-o: a private folder was left behind"
 [ "$(cat "$work/named/keep.jpg")" = old ] || fail "-o: a failure touched another file"
 
