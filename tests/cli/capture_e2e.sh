@@ -147,26 +147,6 @@ rc=${PIPESTATUS[0]}
 [ -z "$(ls -A "$TMPDIR")" ] || fail "-o -: left $(ls -A "$TMPDIR") in TMPDIR"
 unset TMPDIR
 
-# --- --delay: a fraction of a second is waited (only a lower bound: the machine may be slow) ---
-for case in "0.6 600" "0 0"; do
-    set -- $case
-    start=$(date +%s%N)
-    "$cli" capture "${rect[@]}" --delay $1 -o "$work/delay.bmp" || fail "--delay $1: exit $?"
-    waited=$((($(date +%s%N) - start) / 1000000))
-    [ $waited -ge $2 ] || fail "--delay $1: done after $waited ms"
-done
-# The wait comes before the screen is read: a window gone meanwhile is not in the picture.
-"$pattern_window" 600 500 64 48 "$work/gone.png" & gone_pid=$!; pids+=($gone_pid)
-gone_shows() {
-    import -window root -crop 64x48+600+500 +repage "$work/gone-screen.png" &&
-        [ "$(differing "$work/gone-screen.png" "$work/gone.png")" = 0 ]
-}
-wait_for gone_shows || fail "the second pattern window never showed"
-"$cli" capture --mode rect --rect 600,500,64,48 --format bmp --delay 3 -o "$work/gone.bmp" & delayed=$!
-kill $gone_pid; wait $gone_pid 2>/dev/null
-wait $delayed || fail "--delay 3: exit $?"
-[ "$(differing "$work/gone.bmp" "$work/gone.png")" != 0 ] || fail "--delay: the screen was read before the wait"
-
 # --- the foreground window with its frame, and its title in the name ---
 xlogo -geometry 123x77+400+300 & pids+=($!)
 logo_active() {
@@ -209,6 +189,40 @@ wait_for sh -c "! kill -0 $clip_pid" || fail "clipboard: the command kept runnin
 wait $clip_pid; rc=$?
 [ $rc = 0 ] || fail "clipboard: exit $rc"
 [ ! -s "$work/clip.out" ] || fail "clipboard: printed a path"
+
+# --- --delay: a fraction of a second is waited (only a lower bound: the machine may be slow) ---
+for case in "0.6 600" "0 0"; do
+    set -- $case
+    start=$(date +%s%N)
+    "$cli" capture "${rect[@]}" --delay $1 -o "$work/delay.bmp" || fail "--delay $1: exit $?"
+    waited=$((($(date +%s%N) - start) / 1000000))
+    [ $waited -ge $2 ] || fail "--delay $1: done after $waited ms"
+done
+# The wait comes before the screen is read: a window that shows up meanwhile
+# is in the picture. (Checked only when it showed well before the wait ended:
+# a slow machine proves nothing either way.)
+start=$(date +%s%N)
+"$cli" capture --mode rect --rect 600,500,64,48 --format bmp --delay 4 -o "$work/late.bmp" & delayed=$!
+"$pattern_window" 600 500 64 48 "$work/late.png" & late_pid=$!; pids+=($late_pid)
+late_shows() {
+    import -window root -crop 64x48+600+500 +repage "$work/late-screen.png" &&
+        [ "$(differing "$work/late-screen.png" "$work/late.png")" = 0 ]
+}
+wait_for late_shows || fail "the second pattern window never showed"
+shown_after=$((($(date +%s%N) - start) / 1000000))
+wait $delayed || fail "--delay 4: exit $?"
+if [ $shown_after -lt 3000 ]; then
+    [ "$(differing "$work/late.bmp" "$work/late.png")" = 0 ] || fail "--delay: the screen was read before the wait ended"
+else
+    echo "note: the window took $shown_after ms to show; the order of wait and capture was not checked" >&2
+fi
+kill $late_pid; wait $late_pid 2>/dev/null
+# A wait cut short leaves nothing behind. (SIGTERM: a shell script's
+# background jobs ignore the SIGINT of Ctrl+C.)
+mkdir "$work/interrupted"
+"$cli" capture --delay 5 -o "$work/interrupted/x.bmp" & waiting=$!
+sleep 1; kill -TERM $waiting; wait $waiting
+[ -z "$(ls -A "$work/interrupted")" ] || fail "an interrupted --delay left $(ls -A "$work/interrupted")"
 
 # --- exit statuses ---
 touch "$work/plainfile"
