@@ -80,7 +80,7 @@ esac
 # --- -o FILE: exactly that file, its format from the extension unless --format says otherwise ---
 mkdir "$work/named"
 rect=(--mode rect --rect $RX,$RY,$RW,$RH)
-for case in "shot.bmp BMP" "shot.GIF GIF" "shot.jpeg JPEG" "fmt.gif:bmp BMP" "noext:bmp BMP" "fmt.bmp:jpg JPEG"; do
+for case in "shot.bmp BMP" "shot.GIF GIF" "shot.jpeg JPEG" "fmt.gif:bmp BMP" "noext:bmp BMP" "fmt.bmp:jpg JPEG" "shot.png PNG"; do
     set -- $case; file=${1%%:*}; magick=$2; extra=()
     [ "$file" != "$1" ] && extra=(--format "${1#*:}")
     out=$("$cli" capture "${rect[@]}" -o "$work/named/$file" "${extra[@]}" 2>"$work/err") || fail "-o $1: exit $?: $(cat "$work/err")"
@@ -90,7 +90,9 @@ for case in "shot.bmp BMP" "shot.GIF GIF" "shot.jpeg JPEG" "fmt.gif:bmp BMP" "no
         *) fail "-o $1: not $magick" ;;
     esac
 done
-[ "$(differing "$work/named/shot.bmp" "$work/expected.png")" = 0 ] || fail "-o: not the screen's pixels"
+for f in shot.bmp shot.png; do
+    [ "$(differing "$work/named/$f" "$work/expected.png")" = 0 ] || fail "-o $f: not the screen's pixels"
+done
 # -oFILE and --output=FILE; an existing file is replaced, as maim, convert and a shell's > do.
 printf 'old' >"$work/named/shot.bmp"
 "$cli" capture "${rect[@]}" "-o$work/named/shot.bmp" || fail "-oFILE: exit $?"
@@ -102,12 +104,12 @@ done
 (cd "$work/named" && "$cli" capture "${rect[@]}" -o rel.bmp) || fail "-o relative: exit $?"
 [ -f "$work/named/rel.bmp" ] || fail "-o relative: no rel.bmp"
 left=$(ls -A "$work/named" | sort | tr '\n' ' ')
-[ "$left" = "eq.bmp fmt.bmp fmt.gif noext rel.bmp shot.GIF shot.bmp shot.jpeg " ] || fail "-o: folder holds $left"
+[ "$left" = "eq.bmp fmt.bmp fmt.gif noext rel.bmp shot.GIF shot.bmp shot.jpeg shot.png " ] || fail "-o: folder holds $left"
 # Failures: exit 1 (2 for a usage error, then the help hint), one line saying why, the old file untouched.
 printf 'old' >"$work/named/keep.jpg"
 mkdir -p "$work/dir.bmp/sub"
 for case in "$work/no/such/x.jpg|1|cannot write \"$work/no/such/x.jpg\": No such file or directory" \
-            "$work/named|2|cannot tell the format of \"$work/named\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give --format" \
+            "$work/named|2|cannot tell the format of \"$work/named\" from its extension: name a .jpg, .jpeg, .gif, .bmp or .png file, or give --format" \
             "$work/dir.bmp|1|cannot write \"$work/dir.bmp\": Is a directory"; do
     IFS='|' read -r file want message <<<"$case"
     "$cli" capture "${rect[@]}" -o "$file" >"$work/stdout" 2>"$work/err"; rc=$?
@@ -135,8 +137,10 @@ fi
 "$cli" capture "${rect[@]}" -o - 2>"$work/err" | djpeg -pnm >"$work/stdout.ppm" \
     && [ "$(identify -format %wx%h "$work/stdout.ppm")" = ${RW}x${RH} ] || fail "-o -: djpeg reads no ${RW}x${RH} JPEG: $(cat "$work/err")"
 [ "$(mean_error "$work/stdout.ppm" "$work/expected.png")" -le 8 ] || fail "-o -: JPEG far from the screen"
-"$cli" capture "${rect[@]}" -o - --format bmp >"$work/stdout.bmp" 2>"$work/err" || fail "-o - bmp: exit $?"
-[ "$(differing "$work/stdout.bmp" "$work/expected.png")" = 0 ] || fail "-o - bmp: not the screen's pixels"
+for fmt in bmp png; do
+    "$cli" capture "${rect[@]}" -o - --format $fmt >"$work/stdout.$fmt" 2>"$work/err" || fail "-o - $fmt: exit $?"
+    [ "$(differing "$work/stdout.$fmt" "$work/expected.png")" = 0 ] || fail "-o - $fmt: not the screen's pixels"
+done
 [ ! -s "$work/err" ] || fail "-o -: said something: $(cat "$work/err")"
 # A reader that leaves early is a failure reported on stderr, not a silent death.
 TMPDIR=$work/tmp; mkdir "$TMPDIR"; export TMPDIR

@@ -295,10 +295,10 @@ TEST(CliOptions, OutputAndDelayErrorsSayWhatIsWrong)
     const std::string delayError = "--delay expects seconds from 0 to 86400, such as 2 or 0.5, not ";
     const Case cases[] = {
         {{"capture", "-o", "shot.tif"},
-            "cannot tell the format of \"shot.tif\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give "
+            "cannot tell the format of \"shot.tif\" from its extension: name a .jpg, .jpeg, .gif, .bmp or .png file, or give "
             "--format"},
         {{"capture", "-o", "shot"},
-            "cannot tell the format of \"shot\" from its extension: name a .jpg, .jpeg, .gif or .bmp file, or give "
+            "cannot tell the format of \"shot\" from its extension: name a .jpg, .jpeg, .gif, .bmp or .png file, or give "
             "--format"},
         {{"capture", "-o", "a.jpg", "--folder", "x"},
             "--output names the file itself; it cannot be used with --folder or --pattern"},
@@ -310,7 +310,7 @@ TEST(CliOptions, OutputAndDelayErrorsSayWhatIsWrong)
         {{"capture", "--output="}, "--output needs a file name"},
         {{"capture", "-o", "a.bmp", "--quality", "50"}, "--quality applies to JPEG output only"},
         {{"capture", "-o", "a.gif", "--format", "jpg", "--palette", "1"}, "--palette applies to GIF output only"},
-        {{"capture", "--format", "tif"}, "--format expects jpg, gif, bmp or clipboard"},
+        {{"capture", "--format", "tif"}, "--format expects jpg, gif, bmp, png or clipboard"},
         {{"capture", "--delay", "-1"}, delayError + "\"-1\""},
         {{"capture", "--delay", "nan"}, delayError + "\"nan\""},
         {{"capture", "--delay", "inf"}, delayError + "\"inf\""},
@@ -319,9 +319,9 @@ TEST(CliOptions, OutputAndDelayErrorsSayWhatIsWrong)
         {{"capture", "--delay", "86400.5"}, delayError + "\"86400.5\""},
         {{"capture", "--delay", ""}, delayError + "\"\""},
         {{"capture", "--delay"}, "--delay needs a value"},
-        {{"convert", "in.ppm", "-"}, "OUTPUT \"-\" (standard output) needs --format jpg, gif or bmp"},
-        {{"convert", "in.ppm", "out.tif"}, "OUTPUT must end in .jpg, .jpeg, .gif or .bmp, or --format must name the format"},
-        {{"convert", "in.ppm", "-", "--format", "clipboard"}, "--format expects jpg, gif or bmp"},
+        {{"convert", "in.ppm", "-"}, "OUTPUT \"-\" (standard output) needs --format jpg, gif, bmp or png"},
+        {{"convert", "in.ppm", "out.tif"}, "OUTPUT must end in .jpg, .jpeg, .gif, .bmp or .png, or --format must name the format"},
+        {{"convert", "in.ppm", "-", "--format", "clipboard"}, "--format expects jpg, gif, bmp or png"},
         {{"convert", "in.ppm", "out.bmp", "--delay", "1"}, "unknown option \"--delay\""},
     };
     for (const auto& c : cases) {

@@ -345,7 +345,7 @@ TEST_F(CliProgram, ConvertWritesStandardOutput)
 {
     const std::string tmp = dir.path("tmp");
     std::filesystem::create_directory(tmp);
-    for (const std::string format : {"bmp", "jpg", "gif"}) {
+    for (const std::string format : {"bmp", "jpg", "gif", "png"}) {
         SCOPED_TRACE(format);
         const std::string file = dir.path("file." + format);
         ASSERT_EQ(cli({"convert", dir.path("in.ppm"), file}).exitCode, 0);
@@ -391,7 +391,7 @@ TEST_F(CliProgram, StandardStreamFailures)
         {"\"$0\" convert \"$1\" - --format gif > /dev/full", 1,
             "lentevisor-cli: cannot write to standard output: No space left on device\n"},
         {"\"$0\" convert \"$1\" -", 2,
-            "lentevisor-cli: OUTPUT \"-\" (standard output) needs --format jpg, gif or bmp\n" + tryHelp},
+            "lentevisor-cli: OUTPUT \"-\" (standard output) needs --format jpg, gif, bmp or png\n" + tryHelp},
         {"TMPDIR=\"$1\" \"$0\" convert \"$1\" - --format bmp", 1,
             "lentevisor-cli: cannot make a temporary folder in \"" + dir.path("in.ppm") + "\": Not a directory\n"},
     };

@@ -51,11 +51,11 @@ expect "shot.jpg|shots|" capture --output sh
 expect "shots|" capture --folder sh
 expect "shot.jpg|shots|with space.ppm|" convert ""
 expect "with space.ppm|" convert shot.jpg w
-for format in jpg gif bmp clipboard; do
+for format in jpg gif bmp png clipboard; do
     offered $format capture --format "" || fail "capture --format: no $format"
     offered $format capture --format = "" || fail "capture --format=: no $format"
 done
-for format in jpg gif bmp; do
+for format in jpg gif bmp png; do
     offered $format convert a - --format "" || fail "convert --format: no $format"
 done
 offered clipboard convert a - --format "" && fail "convert --format offers clipboard"
