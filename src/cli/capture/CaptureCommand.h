@@ -5,8 +5,10 @@
 
 namespace lv::cli {
 
-// Runs the capture and returns the exit status: 0 saved (the path is printed
-// on stdout) or left on the clipboard until another program takes it over;
+// Waits options.delay, runs the capture and returns the exit status: 0 saved
+// (the path is printed on stdout; with options.output nothing is, and the file
+// is FILE or goes to stdout) or left on the clipboard until another program
+// takes it over;
 // 1 no X display, the screen could not be read or the file could not be saved
 // (the reason on stderr). argc/argv go to the application object.
 int RunCapture(const CaptureOptions& options, int argc, char** argv);
