@@ -233,6 +233,8 @@ TEST(CliOptions, BadRecordArgumentsAreUsageErrors)
             joined += std::string(a) + ' ';
         SCOPED_TRACE(joined);
         EXPECT_THROW(parse(args), UsageError);
+    }
+}
 
 TEST(CliOptions, CaptureOutputTakesItsFormatFromTheExtensionUnlessToldOtherwise)
 {
