@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -231,16 +230,34 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-// Seconds as a decimal number, fractions allowed ("2", "0.5", ".25").
-std::chrono::microseconds parseDelay(std::string_view text)
+// Seconds as a decimal number, fractions allowed ("2", "0.5", ".25"), to the
+// microsecond: digits and one dot only, so no sign, exponent, "nan" or "inf",
+// and no rounding through floating point.
+enum class LeastSeconds { Zero, AboveZero };
+std::int64_t parseSeconds(std::string_view option, std::string_view text, LeastSeconds least, int highest)
 {
-    double seconds = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds)
-        || seconds < 0 || seconds > kMaxDelaySeconds)
-        throw UsageError("--delay expects seconds from 0 to " + std::to_string(static_cast<int>(kMaxDelaySeconds))
-            + ", such as 2 or 0.5, not \"" + std::string(text) + "\"");
-    return std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
+    const auto refuse = [&]() -> std::int64_t {
+        throw UsageError(std::string(option) + " expects seconds " + (least == LeastSeconds::Zero ? "from 0" : "above 0")
+            + " to " + std::to_string(highest) + ", such as 2 or 0.5, not \"" + std::string(text) + "\"");
+    };
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (whole.empty() && fraction.empty())
+        return refuse();
+    const auto digits = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (!digits(whole) || !digits(fraction) || whole.size() > 9)
+        return refuse();
+    std::int64_t us = 0;
+    for (const char c : whole)
+        us = us * 10 + (c - '0');
+    us *= 1000000;
+    std::int64_t scale = 100000;
+    for (std::size_t i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10)
+        us += (fraction[i] - '0') * scale;
+    if ((least == LeastSeconds::AboveZero && us <= 0) || us > std::int64_t{highest} * 1000000)
+        return refuse();
+    return us;
 }
 
 // The format `-o FILE` or convert's OUTPUT asks for: --format's when given,
@@ -328,7 +345,7 @@ CliOptions parseCapture(std::span<const std::string_view> args)
                 throw UsageError("--output needs a file name");
             capture.output = std::string(value);
         } else { // --delay
-            capture.delay = parseDelay(value);
+            capture.delay = std::chrono::microseconds(parseSeconds(name, value, LeastSeconds::Zero, kMaxDelaySeconds));
         }
     }
     if ((capture.mode == CaptureMode::Frame) != rectGiven)
@@ -353,33 +370,6 @@ CliOptions parseCapture(std::span<const std::string_view> args)
     if (qualityGiven && capture.format != OutputFormat::Jpg)
         throw UsageError("--quality applies to JPEG output only");
     return options;
-}
-
-// A positive number of seconds, whole or decimal ("2", "2.5", ".5"), to the microsecond.
-std::int64_t parseSeconds(std::string_view option, std::string_view text, int highest)
-{
-    const auto refuse = [&]() -> std::int64_t {
-        throw UsageError(std::string(option) + " expects a number of seconds above 0 and up to "
-            + std::to_string(highest) + ", not \"" + std::string(text) + "\"");
-    };
-    const std::size_t dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    if (whole.empty() && fraction.empty())
-        return refuse();
-    const auto digits = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
-    if (!digits(whole) || !digits(fraction) || whole.size() > 6)
-        return refuse();
-    std::int64_t us = 0;
-    for (const char c : whole)
-        us = us * 10 + (c - '0');
-    us *= 1000000;
-    std::int64_t scale = 100000;
-    for (std::size_t i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10)
-        us += (fraction[i] - '0') * scale;
-    if (us <= 0 || us > std::int64_t{highest} * 1000000)
-        return refuse();
-    return us;
 }
 
 CliOptions parseRecord(std::span<const std::string_view> args)
@@ -414,7 +404,7 @@ CliOptions parseRecord(std::span<const std::string_view> args)
                 throw UsageError("record takes the rectangle with --rect X,Y,W,H, not --mode rect");
             modeGiven = true;
         } else if (name == "--duration") {
-            record.durationUs = parseSeconds(name, value, RecordOptions::kMaxRecordSeconds);
+            record.durationUs = parseSeconds(name, value, LeastSeconds::AboveZero, RecordOptions::kMaxRecordSeconds);
             durationGiven = true;
         } else if (name == "--fps") {
             record.fps = parseInt(name, value, 1, RecordOptions::kMaxRecordFps);

@@ -68,7 +68,7 @@ inline constexpr std::array<std::pair<std::string_view, gif::TColorReduction>, 9
 
 // Longest --delay taken, in seconds: far more than anyone waits for a
 // capture, and far from overflowing the clock's arithmetic.
-inline constexpr double kMaxDelaySeconds = 86400;
+inline constexpr int kMaxDelaySeconds = 86400;
 
 // What `capture` takes and where it goes; the defaults are the window's start values.
 // --mode rect stands for the window's hole (CaptureMode::Frame).
