@@ -64,16 +64,23 @@ void TGIFSubImage::ImportBitmapPixels(lv::Bitmap& bitmap)
 
     const int width = bitmap.width();
     const int height = bitmap.height();
-    SetPlacement(0, 0, width, 0);
-    SetPlacement(0, 0, width, height); // allocates the zeroed index buffer
+    CheckPlacement(0, 0, width, height);
 
     // A device-independent palette bitmap is taken as it is; anything else
     // (every capture) is reduced to a palette with the document's settings.
+    // The reduction comes before the index buffer exists, so that the capture,
+    // the reduced image and the indices are never all in memory at once with
+    // another picture-sized block.
+    std::unique_ptr<lv::Bitmap> reduced;
     if (!bitmap.isDeviceDependent() && lv::IsPaletteFormat(bitmap.pixelFormat()))
-        workBitmap_ = std::make_unique<lv::Bitmap>(bitmap);
+        reduced = std::make_unique<lv::Bitmap>(bitmap);
     else
-        workBitmap_ = std::make_unique<lv::Bitmap>(
+        reduced = std::make_unique<lv::Bitmap>(
             ReduceToPalette(bitmap, Image().ColorReduction, Image().DitherMode, Image().ReductionBits));
+
+    SetPlacement(0, 0, width, 0);
+    SetPlacement(0, 0, width, height); // allocates the index buffer, drops any work bitmap
+    workBitmap_ = std::move(reduced);
 
     Image().Progress(this, TProgressStage::Starting, 0, false, kConverting);
     try {

@@ -36,13 +36,18 @@ void TGIFSubImage::AllocatePixels()
         pixels_.assign(static_cast<std::size_t>(width_) * height_, 0);
 }
 
-void TGIFSubImage::SetPlacement(int left, int top, int width, int height)
+void TGIFSubImage::CheckPlacement(int left, int top, int width, int height)
 {
     // The file holds every position and size, and the logical screen around
     // them, in 16 bits: refuse what would not fit instead of writing it cut.
     if (left < 0 || top < 0 || width < 0 || height < 0 || left + static_cast<long long>(width) > kMaxDimension
         || top + static_cast<long long>(height) > kMaxDimension)
         RaiseGIFError("Image too large for GIF: frames are limited to 65535 x 65535 pixels");
+}
+
+void TGIFSubImage::SetPlacement(int left, int top, int width, int height)
+{
+    CheckPlacement(left, top, width, height);
 
     const bool resized = width != width_ || height != height_;
     left_ = static_cast<std::uint16_t>(left);

@@ -59,6 +59,8 @@ public:
 private:
     std::uint8_t ComputePacked() const;
     void AllocatePixels();
+    // Raises the "too large" error for a placement the file cannot hold.
+    static void CheckPlacement(int left, int top, int width, int height);
     void EncodeRaster(lv::Stream& stream);
     void ImportRows(TDIBReader& reader, lv::PixelFormat format);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace lv {
 
@@ -157,8 +158,20 @@ PixelStore::~PixelStore()
 
 void PixelStore::shrink(std::size_t size)
 {
-    if (size < size_)
-        size_ = size;
+    if (size >= size_)
+        return;
+    size_ = size;
+    // A mapped block gives the whole pages past the new end back to the
+    // system: a capture narrowed in place from 32 to 24 bits would otherwise
+    // keep a quarter of its memory for nothing. The mapping stays as long as
+    // it was, so a later picture may still reuse it (those pages then fault
+    // in again).
+    if (capacity_ != 0) {
+        static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t from = roundUp(size_, page);
+        if (from < capacity_)
+            ::madvise(data_ + from, capacity_ - from, MADV_DONTNEED);
+    }
 }
 
 void PixelStore::release() noexcept

@@ -33,7 +33,8 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // Forgets the bytes past `size` (no smaller than the store is now): the
-    // block is kept, only the size the owner sees changes.
+    // block is kept, and the whole pages of a mapped one past the new end go
+    // back to the system (their content is lost).
     void shrink(std::size_t size);
 
     // Blocks from this size up are mapped on their own (smaller ones come
