@@ -7,6 +7,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using lv::PixelStore;
 
@@ -70,6 +74,33 @@ TEST(PixelStore, FilledCopiedAndMovedStoresHoldTheirOwnBytes)
     }
     EXPECT_TRUE(PixelStore::Unset(0).empty());
     EXPECT_EQ(PixelStore::Unset(0).data(), nullptr);
+}
+
+// A capture narrowed in place (32 to 24 bits) shrinks its store: the bytes
+// it keeps stay, and the whole pages past the new end no longer hold memory.
+TEST(PixelStore, ShrinkGivesTheTailPagesBack)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    PixelStore picture = PixelStore::Filled(kPicture1080, 0x5A);
+    ASSERT_TRUE(picture.isMapped());
+    const std::size_t kept = kPicture1080 / 4 * 3 + 5;
+    picture.shrink(kept);
+    EXPECT_EQ(picture.size(), kept);
+    EXPECT_EQ(picture.data()[0], 0x5A);
+    EXPECT_EQ(picture.data()[kept - 1], 0x5A);
+
+    const std::size_t from = (kept + page - 1) / page * page;
+    const std::size_t span = kPicture1080 - from;
+    std::vector<unsigned char> resident((span + page - 1) / page);
+    ASSERT_EQ(::mincore(picture.data() + from, span, resident.data()), 0);
+    std::size_t stillResident = 0;
+    for (const unsigned char r : resident)
+        stillResident += r & 1u;
+    EXPECT_EQ(stillResident, 0u);
+    // The page holding the last kept byte is in use and stays.
+    unsigned char last = 0;
+    ASSERT_EQ(::mincore(picture.data() + (kept - 1) / page * page, 1, &last), 0);
+    EXPECT_EQ(last & 1u, 1u);
 }
 
 // A picture-sized block starts on a huge page boundary; given back, it is
