@@ -2,6 +2,7 @@
 
 #include "app/DevicePixels.h"
 #include "app/FormTam.h"
+#include "app/GifRecording.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
 #include "app/ServerPosition.h"
@@ -97,6 +98,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
             QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.").arg(keyName));
     }
+    buildRecording();
     TSharedState& state = SharedState();
     state.CaptureCount = 0;
     state.CapturesFolder = DefaultCapturesFolder();
@@ -231,6 +233,8 @@ void TFrmMain::reapplyCaptureMode()
 
 void TFrmMain::setHoleSize(int w, int h)
 {
+    if (isRecording())
+        return;
     const TFrameMargins& m = SharedState().FrameMargins;
     QSize asked(w, h);
     if (const QRect root = lv::ScreenRect(); !root.isEmpty())
@@ -310,6 +314,12 @@ void TFrmMain::resizeEvent(QResizeEvent* event)
 
 void TFrmMain::keyPressEvent(QKeyEvent* event)
 {
+    // The recorded area is the hole as it was at the start: no mode change,
+    // no moving, no sizing until the stop.
+    if (isRecording()) {
+        event->accept();
+        return;
+    }
     // Any key, Ctrl alone included, goes back to frame mode first.
     btn_marco->setChecked(true);
     btn_marcoClick();
@@ -395,6 +405,8 @@ void TFrmMain::showEvent(QShowEvent* event)
 
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
+    // The file is finished before the program goes: every frame grabbed is in it.
+    recording_.reset();
     FormCloseQuery();
     QWidget::closeEvent(event);
     // A tool window does not end the program by itself; this one does.

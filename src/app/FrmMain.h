@@ -9,10 +9,12 @@
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 
+#include <QElapsedTimer>
 #include <QKeyCombination>
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -27,6 +29,7 @@ class QToolButton;
 namespace lv {
 
 class GlobalHotKey;
+class TGifRecording;
 class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
@@ -60,6 +63,11 @@ public:
     void reapplyCaptureMode();
     // Grabs the hot key again, or `key` in its place.
     bool grabHotKey(std::optional<QKeyCombination> key = std::nullopt);
+    // The same for the hot key that starts and stops a recording.
+    bool grabRecordHotKey(std::optional<QKeyCombination> key = std::nullopt);
+
+    // A recording of the hole into an animated GIF is running.
+    bool isRecording() const { return recording_ != nullptr; }
 
     // The caption bar and border the window draws for itself.
     const TWindowFrame& windowFrame() const { return frame_; }
@@ -89,6 +97,8 @@ public:
     QAction* PNGsinprdida1 = nullptr;
     QAction* Copiaralportapapeles1 = nullptr;
     QAction* N4 = nullptr;
+    QAction* GrabarGIF1 = nullptr;       // shown while not recording
+    QAction* Detenergrabacin1 = nullptr; // shown while recording
     QAction* Opcionesmenu = nullptr;
     QAction* Ultimacaptura1 = nullptr;
     QAction* Abrircarpetacapturas1 = nullptr;
@@ -110,6 +120,7 @@ public:
 
     QTimer* TimerINI = nullptr;
     QTimer* TimerPos = nullptr;
+    QTimer* TimerGrabacion = nullptr; // the caption's time and frame count while recording
 
 public slots:
     void btn_capturarClick();
@@ -130,6 +141,10 @@ public slots:
     void Siemprearriba1Click();
     void Mantenerposicin1Click();
     void TimerPosTimer();
+    // Recording the hole into an animated GIF.
+    void GrabarGIF1Click();
+    void Detenergrabacin1Click();
+    void TimerGrabacionTimer();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -141,6 +156,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -153,6 +170,11 @@ private:
     void FormActivate();
     void FormCloseQuery();
     void onHotKey(int id);
+    void buildRecording();
+    void finishRecording(bool folderLost);
+    void onRecordingEnded(unsigned generation);
+    void lockGeometry(bool locked);
+    void updateRecordingHold();
     void connectPlacementAids();
     void moveBottomRightToScreenCentre();
     void limitToDesktop();
@@ -183,6 +205,12 @@ private:
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
+    GlobalHotKey* recordHotKey_ = nullptr;
+    std::unique_ptr<TGifRecording> recording_;
+    unsigned recordingGeneration_ = 0; // tells a late "ended" of a finished recording from the running one's
+    QString recordingPath_;
+    QRect lockedGeometry_;
+    QElapsedTimer recordingClock_;
     TCaptureFileWriter writer_;
     TCapturePipeline pipeline_{*this, writer_};
     TWindowFrame frame_{*this};

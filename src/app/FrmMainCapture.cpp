@@ -38,6 +38,13 @@ void TFrmMain::btn_capturarClick()
 
 void TFrmMain::onHotKey(int id)
 {
+    if (id == GlobalHotKey::kRecordId) {
+        if (isRecording())
+            Detenergrabacin1->trigger();
+        else
+            GrabarGIF1->trigger();
+        return;
+    }
     if (id != GlobalHotKey::kId)
         return;
     requestFromHotKey_ = true;

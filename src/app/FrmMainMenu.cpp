@@ -72,6 +72,12 @@ void TFrmMain::buildMenu()
     Copiaralportapapeles1 = addFormatItem("Copiaralportapapeles1", "Copiar al portapapeles", OutputFormat::Clipboard);
     N4 = addSeparator(m, "N4");
 
+    GrabarGIF1 = addItem(m, "GrabarGIF1", "Grabar GIF");
+    connect(GrabarGIF1, &QAction::triggered, this, &TFrmMain::GrabarGIF1Click);
+    Detenergrabacin1 = addItem(m, "Detenergrabacin1", "Detener grabación");
+    Detenergrabacin1->setVisible(false);
+    connect(Detenergrabacin1, &QAction::triggered, this, &TFrmMain::Detenergrabacin1Click);
+
     Opcionesmenu = addItem(m, "Opcionesmenu", "Opciones");
     connect(Opcionesmenu, &QAction::triggered, this, &TFrmMain::OpcionesmenuClick);
     Ultimacaptura1 = addItem(m, "Ultimacaptura1", "Ultima captura...");

@@ -131,6 +131,8 @@ void TFrmMain::Mantenerposicin1Click()
 
 void TFrmMain::TimerPosTimer()
 {
+    if (isRecording())
+        return; // the recorded area stays put; following goes on after the stop
     const TSharedState& state = SharedState();
     const QRect target = ToLogicalPixels(WindowOuterRect(state.FollowTarget));
     if (!target.isEmpty() && IsWindowShown(state.FollowTarget)) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 
 namespace lv {
 
@@ -29,6 +30,16 @@ TMainDialogs::~TMainDialogs() = default;
 int TMainDialogs::gifPaletteIndex() const
 {
     return FrmOpciones->ComboPaleta->currentIndex();
+}
+
+int TMainDialogs::recordFps() const
+{
+    return FrmOpciones->SpinCuadros->value();
+}
+
+bool TMainDialogs::recordPointer() const
+{
+    return FrmOpciones->CheckPuntero->isChecked();
 }
 
 int TMainDialogs::jpegQuality() const

@@ -31,6 +31,8 @@ public:
     int gifPaletteIndex() const;
     int jpegQuality() const;
     QString namePattern() const;
+    int recordFps() const;
+    bool recordPointer() const;
     void showOptions();
 
     // Post-capture dialog.

@@ -152,7 +152,7 @@ void TWindowFrame::leaveEvent(QEvent*)
 void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt::MouseButton button)
 {
     QWindow* window = window_.windowHandle();
-    if (!window)
+    if (!window || recording_)
         return;
     // A window manager's move or resize runs until the left button comes up
     // (that is the button Qt names to it): with any other button it would go
@@ -161,6 +161,14 @@ void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt:
         return;
     SyncPositionFromServer(window_); // the drag starts from where the window really is
     manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
+}
+
+void TWindowFrame::setRecording(bool recording)
+{
+    recording_ = recording;
+    if (recording_)
+        manualDrag_.reset();
+    window_.update();
 }
 
 void TWindowFrame::continueWindowDrag(const QPoint& globalPos)
@@ -206,8 +214,13 @@ void TWindowFrame::paint(const QRect& hole)
     const int width = window_.width();
     const QRect rect = window_.rect();
     const bool active = window_.isActiveWindow();
-    const QColor top = active ? QColor(0x35, 0x6f, 0xc4) : QColor(0x8a, 0x96, 0xa8);
-    const QColor bottom = active ? QColor(0x24, 0x52, 0x9a) : QColor(0x74, 0x80, 0x92);
+    // Red while recording, whatever the focus: the user must see that it goes on.
+    const QColor top = recording_ ? QColor(0xe0, 0x30, 0x30)
+        : active                  ? QColor(0x35, 0x6f, 0xc4)
+                                  : QColor(0x8a, 0x96, 0xa8);
+    const QColor bottom = recording_ ? QColor(0xc0, 0x10, 0x10)
+        : active                     ? QColor(0x24, 0x52, 0x9a)
+                                     : QColor(0x74, 0x80, 0x92);
 
     // The border and the caption bar.
     p.fillRect(rect, bottom);

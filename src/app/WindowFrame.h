@@ -56,6 +56,11 @@ public:
     void continueWindowDrag(const QPoint& globalPos);
     void endWindowDrag();
 
+    // While the window records the screen beneath its hole: the frame turns
+    // red and no drag starts, so the recorded area stays where it was.
+    void setRecording(bool recording);
+    bool recording() const { return recording_; }
+
 private:
     void showResizeCursor(Qt::Edges edges);
 
@@ -70,6 +75,7 @@ private:
     std::optional<ManualDrag> manualDrag_;
     bool closePressed_ = false;
     bool closeHover_ = false;
+    bool recording_ = false;
 };
 
 } // namespace lv

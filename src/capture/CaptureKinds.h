@@ -43,6 +43,12 @@ constexpr const OutputFormatNames& NamesOf(OutputFormat format)
 inline constexpr std::string_view kDefaultNamePattern = "%d-%m-%a %h.%m.%s %n";
 inline constexpr int kDefaultJpegQuality = 80;
 inline constexpr int kDefaultGifPaletteIndex = 0;
+// Recording: frames a second (the window offers kMinRecordFps..kMaxRecordFps)
+// and whether the pointer is drawn into the frames.
+inline constexpr int kDefaultRecordFps = 15;
+inline constexpr int kMinRecordFps = 5;
+inline constexpr int kMaxRecordFps = 30;
+inline constexpr bool kDefaultRecordPointer = true;
 
 // The entries of the options dialog's palette list, in list order:
 // "Optimizada", "256 colores", "4 grises", "Monocromo".

@@ -168,37 +168,51 @@ void TCapturePipeline::run()
             QString::fromUtf8(kCopiedToClipboardText));
 }
 
-QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
+QString TCapturePipeline::createNewFile(const QString& extension, const QString& windowTitle,
+    const std::function<void(const QString& path)>& create)
 {
     TSharedState& state = SharedState();
-    const QString extension = ExtensionFor(format);
     if (!state.CapturesFolder.endsWith(QLatin1Char('/')))
         state.CapturesFolder += QLatin1Char('/');
     const QString folder = state.CapturesFolder;
+    TCaptureFileNames names(folder, extension, windowTitle,
+        PatternAtOneMoment(host_.namePattern(), state.CaptureCount), FileNameLimit(folder));
+    // Ends, at the latest, when the suffix has grown past the name length limit.
+    for (;;) {
+        const QString path = folder + names.next() + extension;
+        try {
+            create(path);
+            return path;
+        } catch (const FileExistsError&) {
+            // Taken after the look, or a link stands there: never write
+            // over it or through it. A directory is no taken name (the
+            // look passed it on purpose), so there the save fails.
+            if (QFileInfo(path).isDir())
+                throw;
+        }
+    }
+}
 
+QString TCapturePipeline::saveFailureText(const std::exception_ptr& error, const QString& folder)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NameTooLongError&) {
+        return QString::fromUtf8(kNameTooLongText);
+    } catch (...) {
+        return QString::fromUtf8(kSaveFailedText) + folder;
+    }
+}
+
+QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
+{
     QString message;
     try {
-        TCaptureFileNames names(folder, extension, windowTitle,
-            PatternAtOneMoment(host_.namePattern(), state.CaptureCount), FileNameLimit(folder));
-        // Ends, at the latest, when the suffix has grown past the name length limit.
-        for (;;) {
-            const QString path = folder + names.next() + extension;
-            try {
-                write(capture, format, path);
-                return path;
-            } catch (const FileExistsError&) {
-                // Taken after the look, or a link stands there: never write
-                // over it or through it. A directory is no taken name (the
-                // look passed it on purpose), so there the save fails.
-                if (QFileInfo(path).isDir())
-                    throw;
-            }
-        }
-    } catch (const NameTooLongError&) {
-        message = QString::fromUtf8(kNameTooLongText);
+        return createNewFile(ExtensionFor(format), windowTitle,
+            [&](const QString& path) { write(capture, format, path); });
     } catch (...) {
         // A partly written file stays where it is.
-        message = QString::fromUtf8(kSaveFailedText) + folder;
+        message = saveFailureText(std::current_exception(), SharedState().CapturesFolder);
     }
     host_.showMessage(MessageIcon::Error, QStringLiteral("Error"), message);
     failed = true;

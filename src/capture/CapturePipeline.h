@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <exception>
+#include <functional>
+
 namespace lv {
 
 inline constexpr const char* kActiveWindowGuardText =
@@ -24,6 +27,16 @@ public:
     void run();
 
     bool waitingForRepaint() const { return waiting_; }
+
+    // Names a new file of `extension` in the captures folder as a capture
+    // names its file (the pattern, made unique there) and has `create` make
+    // it, going on to the next name when the one tried was taken in the
+    // meantime; returns the path. The folder gets its trailing "/". Raises
+    // NameTooLongError, or what `create` raised.
+    QString createNewFile(const QString& extension, const QString& windowTitle,
+        const std::function<void(const QString& path)>& create);
+    // The message a save that failed with `error` shows.
+    static QString saveFailureText(const std::exception_ptr& error, const QString& folder);
 
 private:
     Bitmap takePixels(CaptureMode mode);

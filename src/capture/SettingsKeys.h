@@ -10,5 +10,10 @@ inline constexpr QLatin1StringView kSection{"General"};
 inline constexpr QLatin1StringView kCapturesFolder{"carpetaCapturas"};
 // The global hot key, as GlobalHotKey::parseKey reads it; Ctrl+F12 when unset or unusable.
 inline constexpr QLatin1StringView kHotKey{"HotKey"};
+// The hot key that starts and stops a recording, read the same way; Ctrl+Shift+F12 by default.
+inline constexpr QLatin1StringView kRecordHotKey{"RecordHotKey"};
+// The options of a recording: frames a second and whether the pointer is drawn in.
+inline constexpr QLatin1StringView kRecordFps{"GrabacionCuadros"};
+inline constexpr QLatin1StringView kRecordPointer{"GrabacionPuntero"};
 
 } // namespace lv::settings

@@ -92,11 +92,10 @@ struct RecordOptions {
     CaptureMode mode = CaptureMode::Frame;
     int x = 0, y = 0, width = 0, height = 0; // --rect only; width and height at least 1
     std::int64_t durationUs = 0;             // above 0
-    int fps = kDefaultRecordFps;
+    int fps = lv::kDefaultRecordFps;
     bool pointer = true;
     std::string output;
 
-    static constexpr int kDefaultRecordFps = 15;
     static constexpr int kMaxRecordFps = 50; // a GIF delay is whole centiseconds; players slow anything below 2
     static constexpr int kMaxRecordSeconds = 3600;
 };

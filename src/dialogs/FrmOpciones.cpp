@@ -9,6 +9,7 @@
 #include "dialogs/DialogLook.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 
@@ -35,13 +37,13 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowTitle(QStringLiteral("Opciones"));
     setFont(DialogFont());
-    setFixedSize(296, 270);
+    setFixedSize(296, 322);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setGeometry(8, 8, 281, 249);
+    Panel1->setGeometry(8, 8, 281, 301);
 
     Label1 = addLabel("Label1", QStringLiteral("Paleta de colores (para GIFs):"), 8, 8);
     ComboPaleta = new QComboBox(Panel1);
@@ -109,9 +111,20 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     SpeedButton2->setGeometry(198, 176, 35, 21);
     connect(SpeedButton2, &QToolButton::clicked, this, &TFrmOpciones::SpeedButton2Click);
 
+    Label7 = addLabel("Label7", QStringLiteral("Cuadros por segundo (GIF animado):"), 8, 211);
+    SpinCuadros = new QSpinBox(Panel1);
+    SpinCuadros->setObjectName(QStringLiteral("SpinCuadros"));
+    SpinCuadros->setRange(kMinRecordFps, kMaxRecordFps);
+    SpinCuadros->setGeometry(8, 229, 50, 21);
+    CheckPuntero = new QCheckBox(QStringLiteral("Mostrar puntero"), Panel1);
+    CheckPuntero->setObjectName(QStringLiteral("CheckPuntero"));
+    CheckPuntero->setGeometry(80, 229, 150, 21);
+    ReadRecordingOptions();
+    connect(this, &QDialog::finished, this, &TFrmOpciones::WriteRecordingOptions);
+
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Aceptar"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(96, 213, 81, 26);
+    BitBtn1->setGeometry(96, 265, 81, 26);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -167,6 +180,29 @@ void TFrmOpciones::UseChosenFolder(const QString& path)
             QMessageBox::Ok, this);
         box.exec();
     }
+}
+
+void TFrmOpciones::ReadRecordingOptions()
+{
+    const TProfileFile file(SettingsFilePath());
+    bool ok = false;
+    const int fps = file.readString(settings::kSection, settings::kRecordFps, {}).trimmed().toInt(&ok);
+    SpinCuadros->setValue(ok && fps >= kMinRecordFps && fps <= kMaxRecordFps ? fps : kDefaultRecordFps);
+    const QString pointer = file.readString(settings::kSection, settings::kRecordPointer, {}).trimmed();
+    CheckPuntero->setChecked(pointer == QLatin1String("0")   ? false
+            : pointer == QLatin1String("1")                  ? true
+                                                             : kDefaultRecordPointer);
+}
+
+void TFrmOpciones::WriteRecordingOptions()
+{
+    // One pass over the file; a file that cannot be written keeps the old
+    // values, and this run goes on with the new ones.
+    TProfileFile file(SettingsFilePath());
+    file.writeString(settings::kSection, settings::kRecordFps, QString::number(SpinCuadros->value()));
+    file.writeString(settings::kSection, settings::kRecordPointer,
+        CheckPuntero->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    file.save();
 }
 
 } // namespace lv

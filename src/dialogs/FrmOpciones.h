@@ -2,12 +2,14 @@
 // The options dialog. Its controls are themselves the stores of the options:
 // the capture reads ComboPaleta's index, CompresionJPG's position and
 // EditNombres' text at the moment it needs them, so a change counts at once.
-// Only the captures folder outlives the run (in the settings file).
+// The captures folder and the recording's two options outlive the run (in
+// the settings file).
 #include "dialogs/FolderDialog.h"
 
 #include <QDialog>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -15,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QToolButton;
 
 namespace lv {
@@ -39,6 +42,9 @@ public:
     QLabel* Label6 = nullptr;
     QLineEdit* carpetaCapturas = nullptr;  // shows the folder; what is typed here is never read
     QToolButton* SpeedButton2 = nullptr;   // "...": choose the folder
+    QLabel* Label7 = nullptr;
+    QSpinBox* SpinCuadros = nullptr;       // frames a second of a recording
+    QCheckBox* CheckPuntero = nullptr;     // "Mostrar puntero" in recorded frames
     QPushButton* BitBtn1 = nullptr;
 
     QMenu* PopupMenu1 = nullptr;           // EditNombres' preset patterns
@@ -60,6 +66,12 @@ public slots:
     // The second half of SpeedButton2Click: takes a folder the browser
     // returned (empty when the place has no file-system path).
     void UseChosenFolder(const QString& path);
+
+    // The recording's options from the settings file: a value that is not a
+    // whole number in range, or is missing, gives the default.
+    void ReadRecordingOptions();
+    // Keeps them there; called when the dialog closes.
+    void WriteRecordingOptions();
 
 private:
     QLabel* addLabel(const char* name, const QString& text, int left, int top);

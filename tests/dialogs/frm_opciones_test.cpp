@@ -79,9 +79,9 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
     TFrmOpciones& d = make();
     EXPECT_EQ(d.objectName(), "FrmOpciones");
     EXPECT_EQ(d.windowTitle(), "Opciones");
-    EXPECT_EQ(d.size(), QSize(296, 270));
+    EXPECT_EQ(d.size(), QSize(296, 322));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 249));
+    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 301));
 
     struct Expected {
         const char* name;
@@ -101,7 +101,10 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"Label6", {8, 157, 0, 0}, "Carpera para guardar las capturas:"},
         {"carpetaCapturas", {8, 176, 187, 21}, startFolder},
         {"SpeedButton2", {198, 176, 35, 21}, "..."},
-        {"BitBtn1", {96, 213, 81, 26}, "Aceptar"},
+        {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
+        {"SpinCuadros", {8, 229, 50, 21}, ""},
+        {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
+        {"BitBtn1", {96, 265, 81, 26}, "Aceptar"},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.name);

@@ -105,6 +105,8 @@ constexpr std::uint16_t kRelevantModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_C
 
 GlobalHotKey::GlobalHotKey(QObject* parent) : QObject(parent) {}
 
+GlobalHotKey::GlobalHotKey(int id, QKeyCombination key, QObject* parent) : QObject(parent), id_(id), key_(key) {}
+
 std::optional<QKeyCombination> GlobalHotKey::parseKey(const QString& text)
 {
     const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
@@ -223,7 +225,7 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray& eventType, void* message,
     if (!ours)
         return false;
     // Run the action from the event loop, not from inside Qt's event dispatch.
-    QMetaObject::invokeMethod(this, [this] { emit activated(kId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { emit activated(id_); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The program's global hot key (Ctrl+F12 unless the user chose another), grabbed
-// on the X root window so that it reaches us whichever window has the keyboard focus.
+// A global hot key of the program (Ctrl+F12 to capture, Ctrl+Shift+F12 to
+// record, unless the user chose others), grabbed on the X root window so that
+// it reaches us whichever window has the keyboard focus.
 #include <QAbstractNativeEventFilter>
 #include <QKeyCombination>
 #include <QObject>
@@ -14,11 +15,17 @@ namespace lv {
 class GlobalHotKey : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
-    // The identifier `activated` carries.
+    // The identifier `activated` carries, and the key, of the capture's hot key...
     static constexpr int kId = 500;
     static constexpr QKeyCombination kDefaultKey{Qt::ControlModifier, Qt::Key_F12};
+    // ...and of the one that starts and stops a recording.
+    static constexpr int kRecordId = 501;
+    static constexpr QKeyCombination kRecordDefaultKey{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12};
 
+    // The capture's hot key.
     explicit GlobalHotKey(QObject* parent = nullptr);
+    // Another one: `activated` carries `id`, and `key` is grabbed until setKey.
+    GlobalHotKey(int id, QKeyCombination key, QObject* parent = nullptr);
 
     // A key as the settings file writes it ("Ctrl+F12", "Ctrl+Shift+F11",
     // "Print"): one key, with any of Ctrl, Shift, Alt and Meta (the Super
@@ -55,6 +62,7 @@ private:
         unsigned char keycode;
         unsigned short modifiers;
     };
+    int id_ = kId;
     QKeyCombination key_ = kDefaultKey;
     unsigned short modifiers_ = 0; // the X modifiers of the key held
     std::vector<Grab> grabs_;

@@ -224,7 +224,7 @@ namespace {
 // Copies the rectangle `clip` of the root (which lies on the screen) into
 // `bitmap`, whose top left is `origin` on the root, band by band.
 void copyFromScreen(const xcb::Context& x, const Layout& layout, const Target& target, const QRect& clip,
-    const QPoint& origin, bool fillPadding, Bitmap& bitmap)
+    const QPoint& origin, bool fillPadding, bool sharedMemory, Bitmap& bitmap)
 {
     const std::size_t srcStride
         = AlignedRowBytes(static_cast<std::size_t>(clip.width()), layout.bitsPerPixel, layout.scanlinePad);
@@ -232,7 +232,7 @@ void copyFromScreen(const xcb::Context& x, const Layout& layout, const Target& t
     const int dy = clip.y() - origin.y();
     const int bytesPerPixel = bitmap.bitsPerPixel() / 8;
     const std::size_t used = static_cast<std::size_t>(clip.width()) * static_cast<std::size_t>(bytesPerPixel);
-    xcb::RootBands bands(x, clip.x(), clip.y(), clip.width(), clip.height(), srcStride);
+    xcb::RootBands bands(x, clip.x(), clip.y(), clip.width(), clip.height(), srcStride, sharedMemory);
     for (auto band = bands.next(); band.count > 0; band = bands.next()) {
         for (int i = 0; i < band.count; ++i) {
             const std::uint8_t* from = band.rows + static_cast<std::size_t>(i) * srcStride;
@@ -253,17 +253,10 @@ void copyFromScreen(const xcb::Context& x, const Layout& layout, const Target& t
     }
 }
 
-} // namespace
-
-bool GrabsThroughSharedMemory()
+// The grab on connection `x`; through the program's shared memory segment
+// only when `sharedMemory` (the segment is the application connection's).
+Bitmap grabOn(const xcb::Context& x, const QRect& rootRect, bool sharedMemory)
 {
-    const xcb::Context x = xcb::CurrentContext();
-    return x && xcb::SharedMemoryGrabs(x);
-}
-
-Bitmap GrabScreen(const QRect& rootRect)
-{
-    const xcb::Context x = xcb::CurrentContext();
     if (!x) {
         if (rootRect.isEmpty())
             return Bitmap();
@@ -289,16 +282,62 @@ Bitmap GrabScreen(const QRect& rootRect)
         return bitmap; // nothing on the screen: white
 
     try {
-        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, bitmap);
+        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, sharedMemory, bitmap);
     } catch (const OutOfResourcesError&) {
-        if (!xcb::SharedMemoryGrabs(x))
+        if (!sharedMemory || !xcb::SharedMemoryGrabs(x))
             throw;
         // The server took the segment but will not fill it: the core request
         // has the last word (and its refusal, if it refuses too).
         xcb::StopSharedMemoryGrabs();
-        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, bitmap);
+        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, sharedMemory, bitmap);
     }
     return bitmap;
+}
+
+} // namespace
+
+bool GrabsThroughSharedMemory()
+{
+    const xcb::Context x = xcb::CurrentContext();
+    return x && xcb::SharedMemoryGrabs(x);
+}
+
+Bitmap GrabScreen(const QRect& rootRect)
+{
+    return grabOn(xcb::CurrentContext(), rootRect, true);
+}
+
+struct ScreenGrabConnection::Connection {
+    xcb_connection_t* conn = nullptr;
+    xcb::Context context;
+    ~Connection()
+    {
+        if (conn != nullptr)
+            xcb_disconnect(conn);
+    }
+};
+
+ScreenGrabConnection::ScreenGrabConnection() : connection_(std::make_unique<Connection>())
+{
+    int screenNumber = 0;
+    connection_->conn = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection_->conn) != 0)
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_->conn));
+    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (it.rem <= 0)
+        return;
+    connection_->context = xcb::Context{connection_->conn, it.data, it.data->root};
+}
+
+ScreenGrabConnection::~ScreenGrabConnection() = default;
+
+Bitmap ScreenGrabConnection::Grab(const QRect& rootRect)
+{
+    // The core request: the shared segment belongs to the application's
+    // connection and its thread, and one frame a tick is no great load.
+    return grabOn(connection_->context, rootRect, false);
 }
 
 } // namespace lv

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <memory>
+
 namespace lv {
 
 // The pixels of `rootRect` (root-window coordinates, device pixels) as a
@@ -20,6 +22,25 @@ Bitmap GrabScreen(const QRect& rootRect);
 // variable LV_GRAB_WITHOUT_SHM is unset or empty) rather than having the
 // pixels sent through the connection.
 bool GrabsThroughSharedMemory();
+
+// GrabScreen through a display connection of its own, for a thread other
+// than the application's: Qt's connection belongs to the GUI thread. Made,
+// used and destroyed on that one thread; it reads the screen with the core
+// request, never through the shared segment. Without a display, Grab raises
+// as GrabScreen does.
+class ScreenGrabConnection {
+public:
+    ScreenGrabConnection();
+    ~ScreenGrabConnection();
+    ScreenGrabConnection(const ScreenGrabConnection&) = delete;
+    ScreenGrabConnection& operator=(const ScreenGrabConnection&) = delete;
+
+    Bitmap Grab(const QRect& rootRect);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
 
 // The whole root window: every monitor together (device pixels); empty when
 // there is no X display.

@@ -133,10 +133,11 @@ void StopSharedMemoryGrabs()
     segment().giveUp();
 }
 
-RootBands::RootBands(const Context& x, int left, int top, int width, int height, std::size_t stride)
+RootBands::RootBands(
+    const Context& x, int left, int top, int width, int height, std::size_t stride, bool sharedMemory)
     : x_(x), left_(left), top_(top), width_(width), height_(height), stride_(stride)
 {
-    shared_ = stride_ <= kBandBytes && SharedMemoryGrabs(x_);
+    shared_ = sharedMemory && stride_ <= kBandBytes && SharedMemoryGrabs(x_);
     bandRows_ = static_cast<int>(std::clamp<std::size_t>(kBandBytes / std::max<std::size_t>(stride_, 1), 1,
         static_cast<std::size_t>(std::max(height_, 1))));
     bands_ = (height_ + bandRows_ - 1) / bandRows_;

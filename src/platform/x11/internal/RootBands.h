@@ -26,7 +26,10 @@ class RootBands {
 public:
     // Bands of `stride`-byte rows of the rectangle at (x, y), `width` by
     // `height` pixels, which lies on the root window.
-    RootBands(const Context& x, int left, int top, int width, int height, std::size_t stride);
+    // `sharedMemory` false: the core request only (a connection other than
+    // the one the segment is kept for).
+    RootBands(const Context& x, int left, int top, int width, int height, std::size_t stride,
+        bool sharedMemory = true);
     ~RootBands();
     RootBands(const RootBands&) = delete;
     RootBands& operator=(const RootBands&) = delete;

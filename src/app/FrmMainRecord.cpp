@@ -1,0 +1,236 @@
+// The main window as a recorder: the hole into an animated GIF, from the menu
+// or the second hot key, with the window held in place and framed in red.
+#include "app/FrmMain.h"
+
+#include "app/GifRecording.h"
+#include "app/MainDialogs.h"
+#include "capture/AppPaths.h"
+#include "capture/CaptureKinds.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
+#include "capture/SharedState.h"
+#include "platform/x11/GlobalHotKey.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMoveEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace lv {
+
+namespace {
+
+constexpr int kCaptionIntervalMs = 1000;
+
+QString recordingCaption(qint64 elapsedMs, std::size_t frames)
+{
+    const qint64 seconds = elapsedMs / 1000;
+    return QStringLiteral("Grabando %1:%2 (%3 cuadros)")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames);
+}
+
+} // namespace
+
+void TFrmMain::buildRecording()
+{
+    TimerGrabacion = new QTimer(this);
+    TimerGrabacion->setObjectName(QStringLiteral("TimerGrabacion"));
+    TimerGrabacion->setInterval(kCaptionIntervalMs);
+    connect(TimerGrabacion, &QTimer::timeout, this, &TFrmMain::TimerGrabacionTimer);
+
+    // The same rules as the capture's hot key: a key from the settings file
+    // that can be grabbed, else the default; a key another client holds is
+    // reported and the program goes on without it.
+    const QKeyCombination key =
+        GlobalHotKey::parseKey(
+            TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kRecordHotKey, {}))
+            .value_or(GlobalHotKey::kRecordDefaultKey);
+    if (!grabRecordHotKey(key)) {
+        showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
+            QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
+                .arg(GlobalHotKey::displayName(key)));
+    }
+    // Our own menus and dialogs may open over the hole: watched, so that they stay out of the frames.
+    qApp->installEventFilter(this);
+}
+
+bool TFrmMain::grabRecordHotKey(std::optional<QKeyCombination> key)
+{
+    if (!recordHotKey_) {
+        recordHotKey_ = new GlobalHotKey(GlobalHotKey::kRecordId, GlobalHotKey::kRecordDefaultKey, this);
+        connect(recordHotKey_, &GlobalHotKey::activated, this, &TFrmMain::onHotKey);
+    }
+    if (key)
+        recordHotKey_->setKey(*key);
+    return recordHotKey_->grab();
+}
+
+void TFrmMain::GrabarGIF1Click()
+{
+    if (isRecording() || pipeline_.waitingForRepaint())
+        return;
+    // Only the hole is recorded: the other modes give it back first.
+    if (captureMode() != CaptureMode::Frame) {
+        btn_marco->setChecked(true);
+        btn_marcoClick();
+    }
+    const QRect area = holeOnScreen();
+    if (area.width() <= 0 || area.height() <= 0 || area.width() > 0xFFFF || area.height() > 0xFFFF)
+        return;
+
+    enableLastCapture();
+    TSharedState& state = SharedState();
+    ++state.CaptureCount;
+    CreateCapturesFolder(state.CapturesFolder);
+
+    const TGifRecording::Options options{area, dialogs_ ? dialogs_->recordFps() : kDefaultRecordFps,
+        dialogs_ ? dialogs_->recordPointer() : kDefaultRecordPointer};
+    const unsigned generation = ++recordingGeneration_;
+    // Told on the recording's thread; acted on here.
+    auto ended = [this, generation] {
+        QMetaObject::invokeMethod(this, [this, generation] { onRecordingEnded(generation); }, Qt::QueuedConnection);
+    };
+    try {
+        // The name is taken now, so that the file carries it from its first
+        // frame: what a full disk leaves behind is found where it belongs.
+        recordingPath_ = pipeline_.createNewFile(ExtensionFor(OutputFormat::Gif), foregroundWindowTitle(),
+            [&](const QString& path) {
+                recording_ = std::make_unique<TGifRecording>(QFile::encodeName(path).toStdString(), options, ended);
+            });
+    } catch (...) {
+        const QString message = TCapturePipeline::saveFailureText(std::current_exception(), state.CapturesFolder);
+        showMessage(MessageIcon::Error, QStringLiteral("Error"), message);
+        return;
+    }
+
+    lockGeometry(true);
+    frame_.setRecording(true);
+    GrabarGIF1->setVisible(false);
+    Detenergrabacin1->setVisible(true);
+    recordingClock_.start();
+    TimerGrabacionTimer();
+    TimerGrabacion->start();
+    updateRecordingHold();
+}
+
+void TFrmMain::Detenergrabacin1Click()
+{
+    finishRecording(false);
+}
+
+void TFrmMain::TimerGrabacionTimer()
+{
+    if (!recording_)
+        return;
+    // An open file does not notice its folder going away: look for it.
+    if (!QFileInfo::exists(recordingPath_)) {
+        finishRecording(true);
+        return;
+    }
+    setWindowTitle(recordingCaption(recordingClock_.elapsed(), recording_->Frames()));
+}
+
+void TFrmMain::onRecordingEnded(unsigned generation)
+{
+    // Only a failure ends a recording by itself; a stop asked for here has
+    // been finished already, and this is its late notice.
+    if (recording_ && generation == recordingGeneration_)
+        finishRecording(false);
+}
+
+void TFrmMain::finishRecording(bool folderLost)
+{
+    if (!recording_)
+        return;
+    TimerGrabacion->stop();
+    recording_->Stop();
+    std::exception_ptr error;
+    try {
+        recording_->Finish();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    recording_.reset();
+    frame_.setRecording(false);
+    lockGeometry(false);
+    GrabarGIF1->setVisible(true);
+    Detenergrabacin1->setVisible(false);
+    FormResize(); // the caption with the hole's size again
+
+    const bool failed = folderLost || error != nullptr;
+    if (failed) {
+        showMessage(MessageIcon::Error, QStringLiteral("Error"),
+            TCapturePipeline::saveFailureText(error, SharedState().CapturesFolder));
+    }
+    // Then as after a capture: the sound, the window in front, the dialog.
+    if (soundEnabled())
+        playCameraSound();
+    bringToFront();
+    if (!failed) {
+        setLastCapturePath(recordingPath_);
+        if (savedDialogWanted())
+            showSavedDialog();
+    }
+}
+
+void TFrmMain::lockGeometry(bool locked)
+{
+    const QList<QAbstractButton*> modes = modeGroup->buttons();
+    for (QAbstractButton* b : modes)
+        b->setEnabled(!locked);
+    // Changing the stay-on-top state makes a new native window; not now.
+    btn_on_top->setEnabled(!locked);
+    Siemprearriba1->setEnabled(!locked);
+    for (QAction* a : {N80x601, N94x94tamaoabatarMSN1, N160x1201, N320x2401, Ingresartamaomanualmente1})
+        a->setEnabled(!locked);
+    if (locked) {
+        lockedGeometry_ = QRect(pos(), size());
+        setFixedSize(size());
+    } else {
+        lockedGeometry_ = QRect();
+        setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        limitToDesktop();
+    }
+}
+
+void TFrmMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // Moved from outside (the window manager): back to where the recording started.
+    if (isRecording() && lockedGeometry_.isValid() && pos() != lockedGeometry_.topLeft()) {
+        const QPoint back = lockedGeometry_.topLeft();
+        QTimer::singleShot(0, this, [this, back] {
+            if (isRecording())
+                move(back);
+        });
+    }
+}
+
+void TFrmMain::updateRecordingHold()
+{
+    if (!recording_)
+        return;
+    bool ours = false;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        ours = ours || (top != this && top->isVisible() && top->windowType() != Qt::Desktop);
+    recording_->SetHeld(ours);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (recording_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isWindow())
+        updateRecordingHold();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace lv

@@ -1,0 +1,76 @@
+#include "app/GifRecording.h"
+
+#include "gif/GIFRecordingEncoder.h"
+#include "platform/Stream.h"
+#include "platform/x11/PointerImage.h"
+#include "platform/x11/ScreenGrab.h"
+
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+// A recording lasts until it is stopped; the loop wants an end all the same.
+constexpr std::int64_t kUntilStoppedUs = std::numeric_limits<std::int64_t>::max() / 4;
+
+} // namespace
+
+TGifRecording::TGifRecording(const std::string& path, const Options& options, std::function<void()> ended)
+    : file_(std::make_unique<FileStream>(path, FileCreation::NewOnly)), ended_(std::move(ended)),
+      thread_([this, options] { Run(options); })
+{
+}
+
+TGifRecording::~TGifRecording()
+{
+    Stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+TRecordingResult TGifRecording::Finish()
+{
+    if (thread_.joinable())
+        thread_.join();
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    return result_;
+}
+
+void TGifRecording::Run(Options options)
+{
+    try {
+        ScreenGrabConnection screen;
+        std::optional<PointerImage> pointer;
+        if (options.pointer)
+            pointer.emplace();
+        Bitmap last;
+        const auto grab = [&] {
+            if (held_.load() && !last.empty()) {
+                ++frames_;
+                return last;
+            }
+            Bitmap frame = screen.Grab(options.area);
+            if (frame.pixelFormat() != PixelFormat::Bits32)
+                frame.setPixelFormat(PixelFormat::Bits32);
+            if (pointer)
+                pointer->DrawInto(frame, options.area);
+            last = frame;
+            ++frames_;
+            return frame;
+        };
+        gif::TGIFRecordingEncoder encoder(*file_, options.area.width(), options.area.height());
+        TSteadyRecordingClock clock;
+        result_ = RecordFrames(grab, encoder, options.fps, kUntilStoppedUs, stop_, clock);
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    file_.reset(); // closed before anyone is told
+    if (ended_)
+        ended_();
+}
+
+} // namespace lv
