@@ -193,7 +193,7 @@ void TFrmMain::lockGeometry(bool locked)
         a->setEnabled(!locked);
     if (locked) {
         lockedGeometry_ = QRect(pos(), size());
-        setFixedSize(size());
+        setFixedSize(size()); // the window manager's sizing too
     } else {
         lockedGeometry_ = QRect();
         setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);

@@ -217,6 +217,11 @@ scenario_second_instance() {
   [ "${off_x#-}" -le $(( (el + er) / 2 + 2 )) ] && [ "${off_y#-}" -le $(( (et + eb) / 2 + 2 )) ] \
     || fail "hot-key warning at $cx,$cy ${cw}x$ch (frame $ext), $off_x,$off_y from the screen's centre"
   xdotool windowactivate --sync "$box" key Return
+  # Then the recording's hot key, taken by the first copy too: the same kind of warning.
+  wait_for 20 bash -c "xdotool search --all --pid $second --name '^Hot-key no activada\$' | grep -vx $box" \
+    || fail "no warning for the recording's hot key from the second copy"
+  box=$(xdotool search --all --pid "$second" --name '^Hot-key no activada$' | grep -vx "$box" | head -1)
+  xdotool windowactivate --sync "$box" key Return
   wait_main_window "$second"
   geometry "$win"
   click_capture
@@ -507,6 +512,140 @@ scenario_huge_size() {
   for kv in width=1280 height=1024; do
     grep -qx "$kv" "$ini" || { cat "$ini" >&2; fail "$kv not stored"; }
   done
+}
+
+# ---- recording the hole into an animated GIF ----
+
+# pixel_at X Y: the screen's colour there, as #RRGGBB.
+pixel_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
+# rmse A B: ImageMagick's normalised root mean square difference, 0..1.
+rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+caption_is_recording() { xdotool getwindowname "$win" | grep -Eq '^Grabando 00:0[0-9] \([0-9]+ cuadros\)$'; }
+caption_is_plain() { xdotool getwindowname "$win" | grep -q '^Lentevisor - por Quirovan ('; }
+# The menu's sixth enabled entry: JPG, GIF, BMP, PNG, clipboard, then "Grabar GIF" or "Detener grabación".
+record_item() {
+  xdotool mousemove 1000 900 # --sync waits for a motion: the pointer must not be at the toolbar already
+  click_toolbar 290 18 3
+  wait_for 5 menu_open || fail "the menu did not open"
+  sleep 0.3
+  for k in Down Down Down Down Down Down Return; do xdotool key "$k"; sleep 0.1; done
+}
+
+# record_setup FOLDER [NO_DIALOG]: the pattern beneath a viewfinder at
+# 150,120 (357 x 313), whose hole is 349 x 250 at 154,179 on the screen.
+record_setup() {
+  "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
+  pattern_pid=$!
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  convert "$work/pattern.png" -crop "349x250+54+79" +repage "$work/expected.png"
+  convert "$work/expected.png" -negate "$work/negative.png"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 "CheckNoMostrarMsgGuardada=${2:-1}" \
+    "carpetaCapturas=$1" GrabacionCuadros=10 GrabacionPuntero=0
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "window at $X,$Y ${W}x$H"
+  xdotool mousemove 1000 900 # the pointer away from the hole
+}
+
+# frames_of GIF: decodes it with ImageMagick, each frame whole (-coalesce), into $work/frame-N.png; sets $frames.
+frames_of() {
+  rm -f "$work"/frame-*.png
+  head -c 6 "$1" | grep -q '^GIF89a$' || fail "$1 is not a GIF89a"
+  grep -q NETSCAPE2.0 "$1" || fail "$1 does not loop"
+  convert "$1" -coalesce "$work/frame-%d.png" || fail "$1 does not decode"
+  frames=$(ls "$work"/frame-*.png | wc -l)
+  [ "$(identify -format '%wx%h\n' "$work/frame-0.png")" = "349x250" ] || fail "frames are not the hole's size"
+}
+
+# The menu starts and stops a recording; the window is red, its caption
+# counts, it cannot be moved, and the frames show the screen, change included
+# (within what 256 colours leave of the pattern's ramps: some 0.055 against
+# 0.6 for the other picture).
+scenario_record_menu() {
+  record_setup "$work/capturas/"
+  local before; before=$(pixel_at $(( X + 2 )) $(( Y + 150 )))
+  record_item
+  wait_for 5 caption_is_recording || fail "caption while recording: $(xdotool getwindowname "$win")"
+  [ "$(pixel_at $(( X + 2 )) $(( Y + 150 )))" = "#C01010" ] || fail "the frame is $(pixel_at $(( X + 2 )) $(( Y + 150 ))), not red (was $before)"
+  xdotool windowmove "$win" 400 400; sleep 0.2
+  xdotool key --window "$win" ctrl+Right Right
+  sleep 0.8
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "moved while recording: $X,$Y ${W}x$H"
+  sleep 1
+  kill -USR1 "$pattern_pid"
+  sleep 2
+  wait_for 3 caption_is_recording || fail "caption while recording: $(xdotool getwindowname "$win")"
+  record_item
+  wait_for 5 caption_is_plain || fail "caption after the stop: $(xdotool getwindowname "$win")"
+  [ "$(pixel_at $(( X + 2 )) $(( Y + 150 )))" = "$before" ] || fail "the frame stayed $(pixel_at $(( X + 2 )) $(( Y + 150 )))"
+  wait_file "$work/capturas"
+  case "$file" in *.gif) ;; *) fail "not a GIF: $file" ;; esac
+  frames_of "$file"
+  [ "$frames" -ge 2 ] || fail "only $frames frames"
+  local last=$(( frames - 1 ))
+  local e0 n0 el nl
+  e0=$(rmse "$work/frame-0.png" "$work/expected.png"); n0=$(rmse "$work/frame-0.png" "$work/negative.png")
+  el=$(rmse "$work/frame-$last.png" "$work/negative.png"); nl=$(rmse "$work/frame-$last.png" "$work/expected.png")
+  log "frames: $frames; first frame vs pattern $e0 (vs negative $n0); last frame vs negative $el (vs pattern $nl)"
+  below "$e0" 0.1 && below 0.3 "$n0" || fail "the first frame is not the pattern beneath the hole"
+  below "$el" 0.1 && below 0.3 "$nl" || fail "the last frame is not the changed pattern"
+  # Delays: the file lasts about as long as the recording did (some 5 s).
+  local cs; cs=$(identify -format '%T\n' "$file" | awk '{ s += $1 } END { print s }')
+  log "delays: $(identify -format "%T " "$file")(cs), $SECONDS s since the start"
+  [ "$cs" -ge 300 ] && [ "$cs" -le 1000 ] || fail "the frames last $cs cs"
+  # Free again after the stop.
+  xdotool windowmove "$win" 200 200; sleep 0.5
+  geometry "$win"
+  [ "$X,$Y" = "200,200" ] || fail "the window cannot move after the stop: $X,$Y"
+}
+
+# Ctrl+Shift+F12 starts and stops; the post-capture dialog follows; closing
+# the program while recording finishes the file.
+scenario_record_hotkey() {
+  record_setup "$work/capturas/" 0
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 1.5
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_for 10 has_window '^Lentevisor$' "$pid" || fail "no post-capture dialog"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  below "$(rmse "$work/frame-0.png" "$work/expected.png")" 0.1 || fail "the frame is not the pattern"
+  local dialog; dialog=$(xdotool search --all --pid "$pid" --name '^Lentevisor$' | head -1)
+  xdotool windowclose "$dialog" 2>/dev/null || xdotool windowactivate --sync "$dialog" key Escape
+  sleep 0.5
+  rm -f "$work/capturas"/*
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "the second recording did not start"
+  sleep 1
+  close_by_term "$pid"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  log "closed while recording: $frames frames in $(basename "$file")"
+}
+
+# A full disk stops the recording with the save-error message; the file is
+# a GIF of what was written.
+scenario_record_full_disk() {
+  mkdir -p "$work/disk"
+  if ! mount -t tmpfs -o size=96k tmpfs "$work/disk" 2>/dev/null; then
+    log "cannot mount a small tmpfs here: skipped"; return 0
+  fi
+  # The program holds a file there: it goes first, then the disk.
+  trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; sleep 1; umount "$work/disk" 2>/dev/null; cleanup' EXIT
+  record_setup "$work/disk/"
+  record_item
+  wait_for 5 caption_is_recording || fail "the recording did not start"
+  for _ in $(seq 20); do kill -USR1 "$pattern_pid"; sleep 0.25; has_window '^Error$' "$pid" && break; done
+  wait_for 10 has_window '^Error$' "$pid" || fail "no error message on a full disk"
+  wait_for 5 caption_is_plain || fail "still recording: $(xdotool getwindowname "$win")"
+  file="$work/disk/$(first_file "$work/disk")"
+  frames_of "$file"
+  log "full disk: $frames frames in $(stat -c %s "$file") bytes"
 }
 
 "scenario_$scenario"

@@ -1,15 +1,27 @@
 // A window showing a known, asymmetric pattern, to be put beneath the
 // viewfinder: pattern_window X Y WIDTH HEIGHT [PNG]. With PNG it also writes
 // the pattern it shows, so that a capture can be compared pixel for pixel.
+// SIGUSR1 turns the picture into its negative (and back): a scripted change
+// of what is on the screen, for recordings.
 // It has no frame and asks the window manager to keep it below the others.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace {
+
+std::atomic<int> gFlips{0};
+
+extern "C" void flip(int)
+{
+    gFlips.fetch_add(1);
+}
 
 // Smooth ramps in every channel, with a red block beside a blue one: a flip, a
 // shift, a lost row padding byte or swapped channels all show.
@@ -43,8 +55,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, image_); }
 
+public:
+    // Shows the negative for every flip asked for since the last look.
+    void lookForFlips()
+    {
+        const int flips = gFlips.load();
+        for (; seen_ < flips; ++seen_)
+            image_.invertPixels();
+        if (flips != shown_) {
+            shown_ = flips;
+            repaint();
+        }
+    }
+
 private:
     QImage image_;
+    int seen_ = 0;
+    int shown_ = 0;
 };
 
 } // namespace
@@ -63,5 +90,9 @@ int main(int argc, char** argv)
     PatternWindow window(image);
     window.setGeometry(x, y, w, h);
     window.show();
+    std::signal(SIGUSR1, flip);
+    QTimer flips;
+    QObject::connect(&flips, &QTimer::timeout, &window, &PatternWindow::lookForFlips);
+    flips.start(10);
     return QApplication::exec();
 }
