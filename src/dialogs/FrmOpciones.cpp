@@ -187,15 +187,21 @@ void TFrmOpciones::ReadRecordingOptions()
     const TProfileFile file(SettingsFilePath());
     bool ok = false;
     const int fps = file.readString(settings::kSection, settings::kRecordFps, {}).trimmed().toInt(&ok);
-    SpinCuadros->setValue(ok && fps >= kMinRecordFps && fps <= kMaxRecordFps ? fps : kDefaultRecordFps);
+    storedFps_ = ok && fps >= kMinRecordFps && fps <= kMaxRecordFps ? fps : kDefaultRecordFps;
     const QString pointer = file.readString(settings::kSection, settings::kRecordPointer, {}).trimmed();
-    CheckPuntero->setChecked(pointer == QLatin1String("0")   ? false
-            : pointer == QLatin1String("1")                  ? true
-                                                             : kDefaultRecordPointer);
+    storedPointer_ = pointer == QLatin1String("0") ? false
+        : pointer == QLatin1String("1")            ? true
+                                                   : kDefaultRecordPointer;
+    SpinCuadros->setValue(storedFps_);
+    CheckPuntero->setChecked(storedPointer_);
 }
 
 void TFrmOpciones::WriteRecordingOptions()
 {
+    if (SpinCuadros->value() == storedFps_ && CheckPuntero->isChecked() == storedPointer_)
+        return;
+    storedFps_ = SpinCuadros->value();
+    storedPointer_ = CheckPuntero->isChecked();
     // One pass over the file; a file that cannot be written keeps the old
     // values, and this run goes on with the new ones.
     TProfileFile file(SettingsFilePath());

@@ -70,12 +70,16 @@ public slots:
     // The recording's options from the settings file: a value that is not a
     // whole number in range, or is missing, gives the default.
     void ReadRecordingOptions();
-    // Keeps them there; called when the dialog closes.
+    // Keeps them there when they changed; called when the dialog closes.
     void WriteRecordingOptions();
 
 private:
     QLabel* addLabel(const char* name, const QString& text, int left, int top);
     QAction* addPreset(const char* name, const QString& pattern);
+
+    // The recording's options as the settings file has them.
+    int storedFps_ = 0;
+    bool storedPointer_ = false;
 };
 
 } // namespace lv

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -367,4 +369,63 @@ TEST_F(OptionsDialog, OnlyTheFolderOutlivesARun)
     EXPECT_EQ(d.CompresionJPG->value(), 80);
     EXPECT_EQ(d.EditNombres->text(), "%d-%m-%a %h.%m.%s %n");
     EXPECT_EQ(d.carpetaCapturas->text(), chosen + "/");
+}
+
+// Frames a second and the pointer come from the settings file; anything but
+// a whole number in 5..30, or "0"/"1", gives the default (15, shown).
+TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
+{
+    struct Case {
+        const char* fps;     // nullptr: no such key
+        const char* pointer;
+        int expectedFps;
+        bool expectedPointer;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 15, true},
+        {"5", "0", 5, false},
+        {" 30 ", "1", 30, true},
+        {"4", "2", 15, true},
+        {"31", "no", 15, true},
+        {"-10", "", 15, true},
+        {"12x", "0x", 15, true},
+        {"1e1", "01", 15, true},
+        {"99999999999999999999", "1", 15, true},
+        {"", "\xff", 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fps ? c.fps : "<none>") + " / " + (c.pointer ? c.pointer : "<none>"));
+        QFile::remove(SettingsFilePath());
+        if (c.fps)
+            WritePrivateProfileString(kSection, "GrabacionCuadros", QString::fromUtf8(c.fps), SettingsFilePath());
+        if (c.pointer)
+            WritePrivateProfileString(kSection, "GrabacionPuntero", QString::fromUtf8(c.pointer), SettingsFilePath());
+        TFrmOpciones& d = make();
+        EXPECT_EQ(d.SpinCuadros->value(), c.expectedFps);
+        EXPECT_EQ(d.CheckPuntero->isChecked(), c.expectedPointer);
+    }
+}
+
+// Changed in the dialog, they are in the file once it closes, and the next
+// run's dialog starts from them; the other keys stay as they were.
+TEST_F(OptionsDialog, RecordingOptionsAreKeptWhenTheDialogCloses)
+{
+    WritePrivateProfileString(kSection, "HotKey", "Ctrl+F11", SettingsFilePath());
+    {
+        TFrmOpciones& d = make();
+        EXPECT_EQ(d.SpinCuadros->minimum(), 5);
+        EXPECT_EQ(d.SpinCuadros->maximum(), 30);
+        lv::test::WhenModal(&d, [&] {
+            d.SpinCuadros->setValue(25);
+            d.CheckPuntero->setChecked(false);
+            d.BitBtn1->click();
+        });
+        d.exec();
+    }
+    EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionCuadros", "", SettingsFilePath()), "25");
+    EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionPuntero", "", SettingsFilePath()), "0");
+    EXPECT_EQ(GetPrivateProfileString(kSection, "HotKey", "", SettingsFilePath()), "Ctrl+F11");
+    TFrmOpciones& d = make();
+    EXPECT_EQ(d.SpinCuadros->value(), 25);
+    EXPECT_FALSE(d.CheckPuntero->isChecked());
 }
