@@ -66,7 +66,7 @@ TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     limitToDesktop();
     // Monitors come and go; the desktop's size with them.
     connect(qGuiApp, &QGuiApplication::screenAdded, this, &TFrmMain::limitToDesktop);

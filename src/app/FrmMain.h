@@ -42,6 +42,7 @@ public:
     static constexpr int kDesignWidth = 358;
     static constexpr int kDesignHeight = 313;
     static constexpr int kMinimumHeight = 65;
+    static constexpr int kMinimumWidth = 2 * TWindowFrame::kBorderWidth + 1;
 
     explicit TFrmMain(QWidget* parent = nullptr);
     ~TFrmMain() override;

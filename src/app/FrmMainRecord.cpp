@@ -27,6 +27,9 @@ namespace lv {
 namespace {
 
 constexpr int kCaptionIntervalMs = 1000;
+// Long enough for the windows beneath a menu or dialog of ours that has just
+// closed to paint themselves again: until then the screen there still shows it.
+constexpr int kRepaintSettleMs = 200;
 
 QString recordingCaption(qint64 elapsedMs, std::size_t frames)
 {
@@ -91,8 +94,9 @@ void TFrmMain::GrabarGIF1Click()
     ++state.CaptureCount;
     CreateCapturesFolder(state.CapturesFolder);
 
+    // The menu that started it may just have closed over the hole.
     const TGifRecording::Options options{area, dialogs_ ? dialogs_->recordFps() : kDefaultRecordFps,
-        dialogs_ ? dialogs_->recordPointer() : kDefaultRecordPointer};
+        dialogs_ ? dialogs_->recordPointer() : kDefaultRecordPointer, kRepaintSettleMs};
     const unsigned generation = ++recordingGeneration_;
     // Told on the recording's thread; acted on here.
     auto ended = [this, generation] {
@@ -196,7 +200,7 @@ void TFrmMain::lockGeometry(bool locked)
         setFixedSize(size()); // the window manager's sizing too
     } else {
         lockedGeometry_ = QRect();
-        setMinimumSize(2 * TWindowFrame::kBorderWidth + 1, kMinimumHeight);
+        setMinimumSize(kMinimumWidth, kMinimumHeight);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         limitToDesktop();
     }
@@ -227,9 +231,12 @@ void TFrmMain::updateRecordingHold()
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (recording_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->isWindow())
-        updateRecordingHold();
+    if (recording_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show)
+            updateRecordingHold();
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(kRepaintSettleMs, this, &TFrmMain::updateRecordingHold);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

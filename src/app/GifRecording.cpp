@@ -64,6 +64,7 @@ void TGifRecording::Run(Options options)
         };
         gif::TGIFRecordingEncoder encoder(*file_, options.area.width(), options.area.height());
         TSteadyRecordingClock clock;
+        clock.SleepUntilUs(clock.NowUs() + std::int64_t{options.startDelayMs} * 1000, stop_);
         result_ = RecordFrames(grab, encoder, options.fps, kUntilStoppedUs, stop_, clock);
     } catch (...) {
         error_ = std::current_exception();

@@ -25,6 +25,7 @@ public:
         QRect area;        // root-window coordinates, device pixels
         int fps = 0;
         bool pointer = true;
+        int startDelayMs = 0; // before the first grab
     };
 
     // Creates `path` (never over an existing file: FileExistsError; other

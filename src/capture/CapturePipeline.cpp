@@ -195,6 +195,8 @@ QString TCapturePipeline::createNewFile(const QString& extension, const QString&
 
 QString TCapturePipeline::saveFailureText(const std::exception_ptr& error, const QString& folder)
 {
+    if (!error)
+        return QString::fromUtf8(kSaveFailedText) + folder;
     try {
         std::rethrow_exception(error);
     } catch (const NameTooLongError&) {

@@ -35,7 +35,8 @@ public:
     // NameTooLongError, or what `create` raised.
     QString createNewFile(const QString& extension, const QString& windowTitle,
         const std::function<void(const QString& path)>& create);
-    // The message a save that failed with `error` shows.
+    // The message a save that failed with `error` shows; a null `error` is a
+    // save that failed without one (the folder went away under the file).
     static QString saveFailureText(const std::exception_ptr& error, const QString& folder);
 
 private:

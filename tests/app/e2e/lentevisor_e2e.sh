@@ -592,6 +592,13 @@ scenario_record_menu() {
   log "frames: $frames; first frame vs pattern $e0 (vs negative $n0); last frame vs negative $el (vs pattern $nl)"
   below "$e0" 0.1 && below 0.3 "$n0" || fail "the first frame is not the pattern beneath the hole"
   below "$el" 0.1 && below 0.3 "$nl" || fail "the last frame is not the changed pattern"
+  # Every frame is one of the two pictures: our menu, open over the hole at
+  # the start and at the stop, is in none of them.
+  local i
+  for (( i = 1; i < last; i++ )); do
+    below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 \
+      || below "$(rmse "$work/frame-$i.png" "$work/negative.png")" 0.1 || fail "frame $i shows something else"
+  done
   # Delays: the file lasts about as long as the recording did (some 5 s).
   local cs; cs=$(identify -format '%T\n' "$file" | awk '{ s += $1 } END { print s }')
   log "delays: $(identify -format "%T " "$file")(cs), $SECONDS s since the start"
@@ -646,6 +653,17 @@ scenario_record_full_disk() {
   file="$work/disk/$(first_file "$work/disk")"
   frames_of "$file"
   log "full disk: $frames frames in $(stat -c %s "$file") bytes"
+}
+
+# The captures folder removed while recording: the same message, soon.
+scenario_record_folder_gone() {
+  record_setup "$work/capturas/"
+  record_item
+  wait_for 5 caption_is_recording || fail "the recording did not start"
+  sleep 0.5
+  rm -rf "$work/capturas"
+  wait_for 5 has_window '^Error$' "$pid" || fail "no error message when the folder went away"
+  wait_for 5 caption_is_plain || fail "still recording: $(xdotool getwindowname "$win")"
 }
 
 "scenario_$scenario"

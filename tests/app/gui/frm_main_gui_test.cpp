@@ -241,6 +241,8 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         {"PNGsinprdida1", "PNG (sin pérdida)", true, true, false},
         {"Copiaralportapapeles1", "Copiar al portapapeles", true, true, false},
         {"N4", "", true, false, false},
+        {"GrabarGIF1", "Grabar GIF", true, false, false},
+        {"Detenergrabacin1", "Detener grabación", false, false, false}, // hidden: never enabled
         {"Opcionesmenu", "Opciones", true, false, false},
         {"Ultimacaptura1", "Ultima captura...", false, false, false},
         {"Abrircarpetacapturas1", "Abrir carpeta capturas", true, false, false},
@@ -276,6 +278,9 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         EXPECT_EQ(a->isChecked(), e.checked);
     }
     EXPECT_EQ(w->Ayudarpida1->shortcut(), QKeySequence(Qt::Key_F1));
+    // Only one of the recording's two items shows: the stop while recording.
+    EXPECT_TRUE(w->GrabarGIF1->isVisible());
+    EXPECT_FALSE(w->Detenergrabacin1->isVisible());
     // The format items are radio items, each choosing its own format.
     const std::pair<QAction*, OutputFormat> formatItems[] = {
         {w->BMP1, OutputFormat::Bmp},
