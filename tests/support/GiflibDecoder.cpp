@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace lv::test {
 
@@ -27,23 +28,40 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int count)
     return static_cast<int>(n);
 }
 
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+// The whole file as giflib reads it, or null after a test failure that says why.
+GifHandle slurp(MemoryReader& reader)
+{
+    int error = 0;
+    GifHandle gif(DGifOpen(&reader, readFromMemory, &error));
+    if (!gif) {
+        ADD_FAILURE() << "giflib cannot open: " << GifErrorString(error);
+        return nullptr;
+    }
+    if (DGifSlurp(gif.get()) != GIF_OK) {
+        ADD_FAILURE() << "giflib cannot decode: " << GifErrorString(gif->Error);
+        return nullptr;
+    }
+    return gif;
+}
+
 } // namespace
 
 DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file)
 {
     DecodedGif result;
     MemoryReader reader{&file, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "giflib cannot open: " << GifErrorString(error);
+    const GifHandle gif = slurp(reader);
+    if (!gif)
         return result;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot decode: " << GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return result;
-    }
     result.screenWidth = gif->SWidth;
     result.screenHeight = gif->SHeight;
     result.frames = gif->ImageCount;
@@ -62,7 +80,6 @@ DecodedGif DecodeWithGiflib(const std::vector<std::uint8_t>& file)
         const std::size_t n = static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
         result.indices.assign(frame.RasterBits, frame.RasterBits + n);
     }
-    DGifCloseFile(gif, &error);
     return result;
 }
 
@@ -70,17 +87,9 @@ DecodedAnimation DecodeAnimationWithGiflib(const std::vector<std::uint8_t>& file
 {
     DecodedAnimation result;
     MemoryReader reader{&file, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&reader, readFromMemory, &error);
-    if (gif == nullptr) {
-        ADD_FAILURE() << "giflib cannot open: " << GifErrorString(error);
+    const GifHandle gif = slurp(reader);
+    if (!gif)
         return result;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        ADD_FAILURE() << "giflib cannot decode: " << GifErrorString(gif->Error);
-        DGifCloseFile(gif, &error);
-        return result;
-    }
     result.screenWidth = gif->SWidth;
     result.screenHeight = gif->SHeight;
     Rgb canvas{gif->SWidth, gif->SHeight,
@@ -98,7 +107,7 @@ DecodedAnimation DecodeAnimationWithGiflib(const std::vector<std::uint8_t>& file
         }
         GraphicsControlBlock control{};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, f, &control);
+        DGifSavedExtensionToGCB(gif.get(), f, &control);
         result.delays.push_back(control.DelayTime);
         result.transparent.push_back(control.TransparentColor != NO_TRANSPARENT_COLOR);
         const GifImageDesc& desc = frame.ImageDesc;
@@ -124,7 +133,6 @@ DecodedAnimation DecodeAnimationWithGiflib(const std::vector<std::uint8_t>& file
             }
         result.pictures.push_back(canvas);
     }
-    DGifCloseFile(gif, &error);
     return result;
 }
 
