@@ -1,5 +1,6 @@
 // The main window as a recorder: the hole into an animated GIF, from the menu
 // or the second hot key, with the window held in place and framed in red.
+#include "app/DevicePixels.h"
 #include "app/FrmMain.h"
 
 #include "app/GifRecording.h"
@@ -223,9 +224,14 @@ void TFrmMain::updateRecordingHold()
 {
     if (!recording_)
         return;
+    // Only what covers the area matters: a post-capture dialog left open
+    // beside it must not freeze the recording.
+    const QRect area = ToLogicalPixels(recording_->Area());
     bool ours = false;
     for (const QWidget* top : QApplication::topLevelWidgets())
-        ours = ours || (top != this && top->isVisible() && top->windowType() != Qt::Desktop);
+        ours = ours
+            || (top != this && top->isVisible() && top->windowType() != Qt::Desktop
+                && top->frameGeometry().intersects(area));
     recording_->SetHeld(ours);
 }
 

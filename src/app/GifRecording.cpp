@@ -15,12 +15,14 @@ namespace {
 
 // A recording lasts until it is stopped; the loop wants an end all the same.
 constexpr std::int64_t kUntilStoppedUs = std::numeric_limits<std::int64_t>::max() / 4;
+// How often a recording that waits for our own windows to go looks again.
+constexpr std::int64_t kHeldPollUs = 20000;
 
 } // namespace
 
 TGifRecording::TGifRecording(const std::string& path, const Options& options, std::function<void()> ended)
     : file_(std::make_unique<FileStream>(path, FileCreation::NewOnly)), ended_(std::move(ended)),
-      thread_([this, options] { Run(options); })
+      area_(options.area), thread_([this, options] { Run(options); })
 {
 }
 
@@ -65,6 +67,11 @@ void TGifRecording::Run(Options options)
         gif::TGIFRecordingEncoder encoder(*file_, options.area.width(), options.area.height());
         TSteadyRecordingClock clock;
         clock.SleepUntilUs(clock.NowUs() + std::int64_t{options.startDelayMs} * 1000, stop_);
+        // A held frame repeats the one before, and the first has none before
+        // it: while a window of ours covers the area, the recording has not
+        // begun yet.
+        while (held_.load() && !stop_.load())
+            clock.SleepUntilUs(clock.NowUs() + kHeldPollUs, stop_);
         result_ = RecordFrames(grab, encoder, options.fps, kUntilStoppedUs, stop_, clock);
     } catch (...) {
         error_ = std::current_exception();

@@ -42,6 +42,7 @@ public:
     // While held, the frames repeat the last one grabbed: our own menus and
     // dialogs open over the area must not be recorded.
     void SetHeld(bool held) { held_.store(held); }
+    const QRect& Area() const { return area_; } // as in Options
 
     std::size_t Frames() const { return frames_.load(); }
     // Waits for the thread; then raises what ended the recording, if anything
@@ -53,6 +54,7 @@ private:
 
     std::unique_ptr<FileStream> file_;
     std::function<void()> ended_;
+    const QRect area_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> held_{false};
     std::atomic<std::size_t> frames_{0};

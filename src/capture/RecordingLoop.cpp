@@ -37,7 +37,8 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
             if (dueUs >= endUs)
                 break;
             clock.SleepUntilUs(dueUs, stop);
-            if (stop.load()) {
+            // A GIF needs a frame: a stop that came before the first grab still gets one.
+            if (stop.load() && result.grabbed > 0) {
                 result.stopped = true;
                 break;
             }

@@ -112,6 +112,21 @@ TEST(RecordingLoop, AStopEndsTheFileAtTheStop)
     EXPECT_EQ(gif.delays, (std::vector<int>{10, 10, 2}));
 }
 
+// A stop asked for before the loop began (Ctrl+C at once, the program closed
+// while it waited) still leaves a GIF: one frame, which a decoder takes.
+TEST(RecordingLoop, AStopBeforeTheFirstGrabStillGetsOneFrame)
+{
+    Scene scene;
+    scene.stop = true;
+    lv::MemoryStream file;
+    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    const lv::TRecordingResult r =
+        lv::RecordFrames([&] { return scene.Grab(); }, encoder, 10, 10000000, scene.stop, scene.clock);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.grabbed, 1u);
+    EXPECT_EQ(lv::test::DecodeAnimationWithGiflib(file.data()).pictures.size(), 1u);
+}
+
 TEST(RecordingLoop, AFailedGrabStillLeavesAFileOfTheFramesBefore)
 {
     Scene scene;

@@ -635,6 +635,31 @@ scenario_record_hotkey() {
   log "closed while recording: $frames frames in $(basename "$file")"
 }
 
+# A recording started while a window of ours covers the hole waits for it to
+# go: no frame shows the quick help, the first one included.
+scenario_record_under_dialog() {
+  record_setup "$work/capturas/"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  xdotool key F1
+  wait_for 5 has_window '^Ayuda rápida$' "$pid" || fail "F1 did not open the quick help"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 1.5
+  local box; box=$(xdotool search --all --pid "$pid" --name '^Ayuda rápida$' | head -1)
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  wait_for 5 not has_window '^Ayuda rápida$' "$pid" || fail "the quick help did not close on Enter"
+  sleep 1.5
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  local i
+  for (( i = 0; i < frames; i++ )); do
+    below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 || fail "frame $i of $frames is not the pattern beneath the hole"
+  done
+}
+
 # A full disk stops the recording with the save-error message; the file is
 # a GIF of what was written.
 scenario_record_full_disk() {
