@@ -17,6 +17,11 @@ constexpr std::uint8_t kTrailer = 0x3B;
 constexpr std::uint32_t kColourMask = 0x00FFFFFF;
 // Colours of a frame's table: one slot stays free for the transparent index.
 constexpr int kTableColours = 255;
+constexpr std::size_t kGlobalEntries = 256;
+constexpr std::int64_t kGlobalTableAt = 13; // right behind the logical screen descriptor
+// Approximated pixels are sent again only while their colours fit in this
+// many tables: a few frames' worth.
+constexpr std::size_t kMostResentColours = 4 * kTableColours;
 constexpr int kMaxDelayCs = 0xFFFF;
 constexpr std::size_t kControlSize = 8; // a graphic control extension
 
@@ -46,53 +51,18 @@ void WriteTable(lv::Stream& out, const TPalette& palette, int tableBits)
     out.writeBuffer(bytes.data(), 3 * (std::size_t{1} << tableBits));
 }
 
-} // namespace
-
-// Exact colour to palette index: an open-addressed table of 1024 slots for
-// at most 256 colours, so a probe rarely goes past its first slot.
-class TExactColorIndex {
-public:
-    explicit TExactColorIndex(const TPalette& palette)
-    {
-        keys_.fill(kFree);
-        // The first entry of a colour wins, as a table lookup by colour would.
-        for (std::size_t i = palette.size(); i-- > 0;) {
-            const TPaletteEntry& e = palette[i];
-            const std::uint32_t colour = static_cast<std::uint32_t>(e.blue) | (static_cast<std::uint32_t>(e.green) << 8)
-                | (static_cast<std::uint32_t>(e.red) << 16);
-            std::uint32_t slot = Slot(colour);
-            while (keys_[slot] != kFree && keys_[slot] != colour)
-                slot = (slot + 1) & (kSlots - 1);
-            keys_[slot] = colour;
-            values_[slot] = static_cast<std::uint8_t>(i);
-        }
-    }
-
-    // The index of the colour (blue in the low byte), or -1 when it is not in the table.
-    int Find(std::uint32_t colour) const
-    {
-        for (std::uint32_t slot = Slot(colour);; slot = (slot + 1) & (kSlots - 1)) {
-            if (keys_[slot] == colour)
-                return values_[slot];
-            if (keys_[slot] == kFree)
-                return -1;
-        }
-    }
-
-private:
-    static constexpr std::uint32_t kSlots = 1024;
-    static constexpr std::uint32_t kFree = 0xFFFFFFFF; // never a 24-bit colour
-    static std::uint32_t Slot(std::uint32_t colour) { return (colour * 2654435761u) >> 22; }
-
-    std::array<std::uint32_t, kSlots> keys_{};
-    std::array<std::uint8_t, kSlots> values_{};
-};
-
-TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int height)
-    : target_(target), width_(width), height_(height)
+int CheckedSize(int width, int height)
 {
     if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF)
         RaiseGIFError(sInvalidImageDimensions);
+    return width;
+}
+
+} // namespace
+
+TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int height)
+    : target_(target), width_(width), height_(height), inexact_(CheckedSize(width, height), height)
+{
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     previous_.resize(pixels);
     withHoles_.resize(pixels);
@@ -125,11 +95,10 @@ void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
         firstTimeUs_ = timeUs;
     lastSeenUs_ = std::max(lastSeenUs_, timeUs);
     const TRect rect = ChangedRect(frame);
-    if (rect.Empty()) {
+    if ((rect.Empty() && inexact_.Count() == 0) || !EncodeFrame(frame, rect)) {
         ++framesUnchanged_;
         return;
     }
-    EncodeFrame(frame, rect);
     if (!headerWritten_)
         WriteHeader();
     if (havePending_)
@@ -139,7 +108,7 @@ void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
     pendingTimeUs_ = timeUs;
     pendingTransparent_ = nextTransparent_;
     pendingTransparentIndex_ = nextTransparentIndex_;
-    KeepFrame(frame, rect);
+    KeepFrame(frame);
 }
 
 void TGIFAnimationWriter::Finish(std::int64_t endTimeUs)
@@ -180,83 +149,108 @@ TGIFAnimationWriter::TRect TGIFAnimationWriter::ChangedRect(const TFrameRows& fr
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-TPalette TGIFAnimationWriter::FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit)
+template <class Visit>
+void TGIFAnimationWriter::ForEachSent(const TFrameRows& frame, const TRect& rect, Visit&& visit) const
 {
-    constexpr std::uint32_t kSlots = 1u << 14;
-    constexpr std::uint32_t kFree = 0xFFFFFFFF;
-    constexpr std::size_t kMostDistinct = kSlots / 2; // past that, new colours are no longer counted
-    countKeys_.assign(kSlots, kFree);
-    counts_.assign(kSlots, 0);
-    std::size_t distinct = 0;
-    bool overflow = false;
-    const auto forEachChanged = [&](auto&& visit) {
-        for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+        const std::uint32_t* before = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        for (int x = rect.left; x < rect.left + rect.width; ++x) {
+            const std::uint32_t c = PixelAt(row, x);
+            if (!havePrevious_ || c != before[x] || (anyResent_ && inexact_.Test(x, y) && resent_.Find(c) >= 0))
+                visit(x, y, c);
+        }
+    }
+}
+
+void TGIFAnimationWriter::ChooseResent(const TFrameRows& frame, const TRect& changed)
+{
+    anyResent_ = false;
+    resentCounts_.Clear();
+    const TRect box{inexact_.Left(), inexact_.Top(), inexact_.Right() - inexact_.Left() + 1,
+        inexact_.Bottom() - inexact_.Top() + 1};
+    const auto forEachStale = [&](auto&& visit) {
+        for (int y = box.top; y < box.top + box.height; ++y) {
             const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
             const std::uint32_t* before = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-            for (int x = rect.left; x < rect.left + rect.width; ++x) {
-                const std::uint32_t c = PixelAt(row, x);
-                if (!havePrevious_ || c != before[x]) // an unchanged pixel: the picture already shows it
-                    visit(c);
-            }
+            for (int x = box.left; x < box.left + box.width; ++x)
+                if (inexact_.Test(x, y)) {
+                    const std::uint32_t c = PixelAt(row, x);
+                    if (c == before[x] && !visit(x, y, c)) // a changed pixel is sent anyway
+                        return;
+                }
         }
     };
-    std::uint32_t lastColour = kFree;
-    std::uint32_t lastSlot = 0;
-    forEachChanged([&](std::uint32_t c) {
-        if (c == lastColour) { // runs of one colour: one probe
-            ++counts_[lastSlot];
-            return;
-        }
-        std::uint32_t slot = (c * 2654435761u) >> 18;
-        while (countKeys_[slot] != kFree && countKeys_[slot] != c)
-            slot = (slot + 1) & (kSlots - 1);
-        if (countKeys_[slot] == kFree) {
-            if (distinct == kMostDistinct) {
-                overflow = true;
-                return;
-            }
-            countKeys_[slot] = c;
-            ++distinct;
-        }
-        ++counts_[slot];
-        lastColour = c;
-        lastSlot = slot;
+    // A photograph has thousands of colours: sending its pixels again, a
+    // table's worth at a time, would cost more than the picture itself.
+    bool tooMany = false;
+    forEachStale([&](int, int, std::uint32_t c) {
+        resentCounts_.Add(c);
+        tooMany = resentCounts_.Distinct() > kMostResentColours;
+        return !tooMany;
     });
+    if (tooMany)
+        return;
+    // The approximated colours the frame has room for, most pixels first;
+    // those among the changed colours take no room.
+    std::size_t room = kTableColours - counts_.Distinct();
+    resent_ = TExactColorIndex();
+    for (const std::uint32_t c : resentCounts_.ByCount()) {
+        if (counts_.CountOf(c) == 0) {
+            if (room == 0)
+                continue;
+            --room;
+        }
+        resent_.Put(c, 0);
+        anyResent_ = true;
+    }
+    if (!anyResent_)
+        return;
+    TRect grown = changed;
+    int right = changed.Empty() ? -1 : changed.left + changed.width - 1;
+    int bottom = changed.Empty() ? -1 : changed.top + changed.height - 1;
+    if (changed.Empty()) {
+        grown.left = width_;
+        grown.top = height_;
+    }
+    forEachStale([&](int x, int y, std::uint32_t c) {
+        if (resent_.Find(c) >= 0) {
+            counts_.Add(c);
+            grown.left = std::min(grown.left, x);
+            grown.top = std::min(grown.top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+        return true;
+    });
+    grown.width = right - grown.left + 1;
+    grown.height = bottom - grown.top + 1;
+    frameRect_ = grown;
+}
 
-    std::vector<std::uint32_t> slots;
-    slots.reserve(distinct);
-    for (std::uint32_t i = 0; i < kSlots; ++i)
-        if (countKeys_[i] != kFree)
-            slots.push_back(i);
-    const auto toEntry = [&](std::uint32_t colour) {
-        return TPaletteEntry{static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-            static_cast<std::uint8_t>(colour)};
-    };
-    const auto byCount = [&](std::uint32_t a, std::uint32_t b) {
-        return counts_[a] != counts_[b] ? counts_[a] > counts_[b] : countKeys_[a] < countKeys_[b];
-    };
+TPalette TGIFAnimationWriter::FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit)
+{
+    const std::vector<std::uint32_t> colours = counts_.ByCount();
     TPalette palette;
-    if (!overflow && slots.size() <= static_cast<std::size_t>(colorLimit)) {
-        std::sort(slots.begin(), slots.end(), byCount);
-        for (const std::uint32_t i : slots)
-            palette.push_back(toEntry(countKeys_[i]));
+    if (!counts_.Overflowed() && colours.size() <= static_cast<std::size_t>(colorLimit)) {
+        for (const std::uint32_t c : colours)
+            palette.push_back(TExactColorIndex::Unpack(c));
         return palette;
     }
     // Exact: the colours that cover more pixels than a table slot's fair
     // share, up to half the table. A smooth gradient has none of them and
     // keeps the whole table for the octree.
-    std::uint64_t changed = 0;
-    for (const std::uint32_t i : slots)
-        changed += counts_[i];
-    const std::uint64_t fairShare = std::max<std::uint64_t>(2, changed / static_cast<std::uint64_t>(colorLimit));
-    const std::size_t mostExact = std::min(slots.size(), static_cast<std::size_t>(colorLimit) / 2);
-    std::partial_sort(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(mostExact), slots.end(), byCount);
+    std::uint64_t sent = 0;
+    for (const std::uint32_t c : colours)
+        sent += counts_.CountOf(c);
+    const std::uint64_t fairShare = std::max<std::uint64_t>(2, sent / static_cast<std::uint64_t>(colorLimit));
+    const std::size_t mostExact = std::min(colours.size(), static_cast<std::size_t>(colorLimit) / 2);
     std::size_t exactCount = 0;
-    while (exactCount < mostExact && counts_[slots[exactCount]] > fairShare)
-        palette.push_back(toEntry(countKeys_[slots[exactCount++]]));
+    while (exactCount < mostExact && counts_.CountOf(colours[exactCount]) > fairShare)
+        palette.push_back(TExactColorIndex::Unpack(colours[exactCount++]));
     const TExactColorIndex exact(palette);
     TColorQuantizer quantizer(colorLimit - static_cast<int>(exactCount), 8);
-    forEachChanged([&](std::uint32_t c) {
+    ForEachSent(frame, rect, [&](int, int, std::uint32_t c) {
         if (exact.Find(c) < 0)
             quantizer.AddColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                 static_cast<std::uint8_t>(c));
@@ -266,12 +260,13 @@ TPalette TGIFAnimationWriter::FramePalette(const TFrameRows& frame, const TRect&
     return palette;
 }
 
-bool TGIFAnimationWriter::IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact,
-    const TPalette& palette, std::unique_ptr<TFastColorLookup>& nearest, int transparent, bool exactOnly)
+void TGIFAnimationWriter::IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact,
+    const TPalette& palette, int transparent, int indexLimit)
 {
     const auto hole = static_cast<std::uint8_t>(transparent);
     std::uint8_t* holes = withHoles_.data();
     std::uint8_t* colours = withColours_.data();
+    std::unique_ptr<TFastColorLookup> nearest; // made on the first colour the table lacks
     std::uint32_t lastColour = 0xFFFFFFFF; // neighbours mostly share their colour: one probe per run
     int lastIndex = -1;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
@@ -283,16 +278,15 @@ bool TGIFAnimationWriter::IndexRect(const TFrameRows& frame, const TRect& rect, 
                 lastColour = c;
                 lastIndex = exact.Find(c);
             }
-            const bool unchanged = havePrevious_ && c == before[x];
-            if (unchanged) {
+            const bool sent =
+                !havePrevious_ || c != before[x] || (anyResent_ && inexact_.Test(x, y) && resent_.Find(c) >= 0);
+            if (!sent) {
                 *holes++ = hole;
-                *colours++ = lastIndex >= 0 ? static_cast<std::uint8_t>(lastIndex) : hole;
+                *colours++ = lastIndex >= 0 && lastIndex < indexLimit ? static_cast<std::uint8_t>(lastIndex) : hole;
                 continue;
             }
             int index = lastIndex;
             if (index < 0) {
-                if (exactOnly)
-                    return false;
                 if (!nearest)
                     nearest = std::make_unique<TFastColorLookup>(palette);
                 index = nearest->Index(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
@@ -302,28 +296,62 @@ bool TGIFAnimationWriter::IndexRect(const TFrameRows& frame, const TRect& rect, 
             *colours++ = static_cast<std::uint8_t>(index);
         }
     }
-    return true;
 }
 
-void TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& rect)
+bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& changed)
 {
-    std::unique_ptr<TFastColorLookup> nearest;
-    const TPalette* palette = &global_;
-    TPalette local;
-    if (!havePrevious_) {
-        global_ = FramePalette(frame, rect, kTableColours);
-        globalIndex_ = std::make_unique<TExactColorIndex>(global_);
-        IndexRect(frame, rect, *globalIndex_, global_, nearest, static_cast<int>(global_.size()), false);
-    } else if (!IndexRect(frame, rect, *globalIndex_, global_, nearest, static_cast<int>(global_.size()), true)) {
-        local = FramePalette(frame, rect, kTableColours);
-        palette = &local;
-        const TExactColorIndex localIndex(local);
-        IndexRect(frame, rect, localIndex, local, nearest, static_cast<int>(local.size()), false);
+    counts_.Clear();
+    anyResent_ = false;
+    frameRect_ = changed;
+    ForEachSent(frame, changed, [&](int, int, std::uint32_t c) { counts_.Add(c); });
+    if (inexact_.Count() > 0 && !counts_.Overflowed() && counts_.Distinct() < kTableColours)
+        ChooseResent(frame, changed);
+    const TRect rect = frameRect_;
+    if (rect.Empty())
+        return false;
+
+    // The global table when the colours are there or fit in its free entries;
+    // the frequent colours get the low indices, and with them short codes.
+    frameIsLocal_ = true;
+    if (!counts_.Overflowed() && counts_.Distinct() <= kTableColours) {
+        const std::vector<std::uint32_t> colours = counts_.ByCount();
+        std::size_t missing = 0;
+        for (const std::uint32_t c : colours)
+            missing += globalIndex_.Find(c) < 0 ? 1 : 0;
+        // A frame with many new colours would fill the table with colours
+        // that may never come back: it gets a table of its own instead.
+        if (missing <= (kGlobalEntries - global_.size()) / 4) {
+            for (const std::uint32_t c : colours)
+                if (globalIndex_.Find(c) < 0) {
+                    globalIndex_.Put(c, static_cast<std::uint8_t>(global_.size()));
+                    global_.push_back(TExactColorIndex::Unpack(c));
+                }
+            frameIsLocal_ = false;
+        }
     }
-    const bool isLocal = palette == &local;
-    const int transparent = static_cast<int>(palette->size());
-    const int colorCount = transparent + 1;
-    const int tableBits = BitsForColorCount(colorCount);
+    int transparent = 0;
+    int tableBits = 0;
+    if (frameIsLocal_) {
+        local_ = FramePalette(frame, rect, kTableColours);
+        transparent = static_cast<int>(local_.size());
+        tableBits = BitsForColorCount(transparent + 1);
+        IndexRect(frame, rect, TExactColorIndex(local_), local_, transparent, transparent);
+    } else {
+        // The transparent index is the first one the frame does not use;
+        // the codes need only reach the highest index used.
+        std::array<bool, kGlobalEntries> used{};
+        int highest = 0;
+        for (const std::uint32_t c : counts_.ByCount()) {
+            const int index = globalIndex_.Find(c);
+            used[static_cast<std::size_t>(index)] = true;
+            highest = std::max(highest, index);
+        }
+        while (used[static_cast<std::size_t>(transparent)])
+            ++transparent;
+        tableBits = std::max(2, BitsForColorCount(std::max(highest, transparent) + 1));
+        IndexRect(frame, rect, globalIndex_, global_, transparent, 1 << tableBits);
+    }
+    const int colorCount = 1 << tableBits;
     const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
 
     const auto encoder = MakeEncoder(TGIFEncoding::LZW);
@@ -337,10 +365,10 @@ void TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& rect
         PutWord(descriptor + 3, rect.top);
         PutWord(descriptor + 5, rect.width);
         PutWord(descriptor + 7, rect.height);
-        descriptor[9] = isLocal ? static_cast<std::uint8_t>(0x80 | (tableBits - 1)) : 0;
+        descriptor[9] = frameIsLocal_ ? static_cast<std::uint8_t>(0x80 | (tableBits - 1)) : 0;
         out.writeBuffer(descriptor, sizeof descriptor);
-        if (isLocal)
-            WriteTable(out, local, tableBits);
+        if (frameIsLocal_)
+            WriteTable(out, local_, tableBits);
         encoder->EncodeRaster(out, tableBits, rect.width, rect.height, false, indices, colorCount);
     };
     const std::uint8_t* chosen = withHoles_.data();
@@ -352,17 +380,27 @@ void TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& rect
             chosen = withColours_.data();
         }
     }
+    frameIndices_ = chosen;
     nextTransparent_ = std::find(chosen, chosen + count, static_cast<std::uint8_t>(transparent)) != chosen + count;
     nextTransparentIndex_ = static_cast<std::uint8_t>(transparent);
+    return true;
 }
 
-void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame, const TRect& rect)
+void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame)
 {
+    const TRect& rect = frameRect_;
+    const TPalette& palette = frameIsLocal_ ? local_ : global_;
+    const std::uint8_t* index = frameIndices_;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
         std::uint32_t* kept = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (int x = rect.left; x < rect.left + rect.width; ++x)
-            kept[x] = PixelAt(row, x);
+        for (int x = rect.left; x < rect.left + rect.width; ++x, ++index) {
+            const std::uint32_t c = PixelAt(row, x);
+            kept[x] = c;
+            if (nextTransparent_ && *index == nextTransparentIndex_)
+                continue; // the viewer still shows what it showed
+            inexact_.Assign(x, y, TExactColorIndex::Pack(palette[*index]) != c);
+        }
     }
     havePrevious_ = true;
 }
@@ -373,12 +411,9 @@ void TGIFAnimationWriter::WriteHeader()
     std::uint8_t screen[13] = {'G', 'I', 'F', '8', '9', 'a'};
     PutWord(screen + 6, width_);
     PutWord(screen + 8, height_);
-    const bool hasTable = !global_.empty();
-    const int tableBits = hasTable ? BitsForColorCount(static_cast<int>(global_.size()) + 1) : 0;
-    screen[10] = static_cast<std::uint8_t>(hasTable ? 0xF0 | (tableBits - 1) : 0x70);
+    screen[10] = 0xF7; // a global table of 256 entries, 8 bits of colour resolution
     header.writeBuffer(screen, sizeof screen);
-    if (hasTable)
-        WriteTable(header, global_, tableBits);
+    WriteTable(header, global_, 8);
     // The application extension that makes players loop: count 0, for ever.
     static constexpr std::uint8_t kLoopForever[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2',
         '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
@@ -391,6 +426,30 @@ void TGIFAnimationWriter::WriteHeader()
         throw;
     }
     headerWritten_ = true;
+    globalOnDisk_ = global_.size();
+}
+
+void TGIFAnimationWriter::WriteNewGlobalEntries()
+{
+    if (globalOnDisk_ == global_.size())
+        return;
+    std::array<std::uint8_t, 3 * kGlobalEntries> bytes{};
+    std::size_t n = 0;
+    for (std::size_t i = globalOnDisk_; i < global_.size(); ++i) {
+        bytes[n++] = global_[i].red;
+        bytes[n++] = global_[i].green;
+        bytes[n++] = global_[i].blue;
+    }
+    // The entries are already in the file, black: this writes over them
+    // and needs no room on the disk.
+    try {
+        target_.seek(kGlobalTableAt + 3 * static_cast<std::int64_t>(globalOnDisk_), lv::SeekOrigin::Begin);
+        target_.writeBuffer(bytes.data(), n);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    globalOnDisk_ = global_.size();
 }
 
 void TGIFAnimationWriter::WritePending(std::int64_t untilUs)
@@ -408,6 +467,7 @@ void TGIFAnimationWriter::WritePending(std::int64_t untilUs)
     PutWord(control + 4, static_cast<int>(delay));
     control[6] = pendingTransparent_ ? pendingTransparentIndex_ : 0;
     control[7] = 0;
+    WriteNewGlobalEntries();
     const std::int64_t frameStart = trailerAt_;
     try {
         Append(pending_.data().data(), pending_.data().size());

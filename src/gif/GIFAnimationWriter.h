@@ -2,19 +2,30 @@
 // Writes an animated GIF89a frame by frame, as the frames come, straight into
 // its target stream. Each frame after the first only carries the rectangle
 // that changed since the one before; inside it, unchanged pixels turn
-// transparent when that makes the code stream shorter. A frame's colours come
-// from the global table (the first frame's colours) when they all are in it,
-// else from a local table made of the frame's changed pixels (FramePalette).
+// transparent when that makes the code stream shorter.
+//
+// Colours: the file declares a global table of 256 entries whose entries are
+// handed out as colours first appear, and a frame whose colours are all there,
+// or fit in the entries still free, uses it (the entries already used never
+// change, so earlier frames stay right). A frame that does not fit gets a
+// local table of its own colours (FramePalette). A frame with more colours
+// than any table holds shows some of them approximated; those pixels are sent
+// again with their exact colours in the next frames that have room for them,
+// so a still screen becomes exact within a few frames.
 //
 // The file on disk is a valid GIF after every frame: the trailer is written
-// at once behind the last complete frame and the next frame goes over it. A
-// frame the target refuses halfway is cut off by a trailer put back where
+// at once behind the last complete frame and the next frame goes over it, and
+// new global entries are written in place before the first frame using them.
+// A frame the target refuses halfway is cut off by a trailer put back where
 // that frame began, and the refusal (a StreamError) goes to the caller.
 //
 // A frame's delay is the time to the next frame, so the newest frame waits in
 // memory (encoded) until the next one or Finish() tells how long it lasts.
 #include "gif/ColorLookup.h"
+#include "gif/ColourCounts.h"
+#include "gif/ExactColorIndex.h"
 #include "gif/GIFTypes.h"
+#include "gif/InexactPixels.h"
 #include "platform/Stream.h"
 
 #include <array>
@@ -24,8 +35,6 @@
 #include <vector>
 
 namespace lv::gif {
-
-class TExactColorIndex;
 
 // Pixels of one frame: rows of 32-bit pixels (blue, green, red, unused).
 struct TFrameRows {
@@ -56,7 +65,7 @@ public:
     int Height() const { return height_; }
     // Frames in the file so far (the one waiting for its delay not counted).
     std::size_t FramesWritten() const { return framesWritten_; }
-    // Frames that changed nothing and were folded into the one before.
+    // Frames that showed nothing new and were folded into the one before.
     std::size_t FramesUnchanged() const { return framesUnchanged_; }
     // Centiseconds of all delays written.
     std::int64_t TotalDelay() const { return writtenCs_; }
@@ -71,23 +80,33 @@ private:
     };
 
     TRect ChangedRect(const TFrameRows& frame) const;
-    void EncodeFrame(const TFrameRows& frame, const TRect& rect);
-    // The index of every pixel of the rectangle, for each of the two ways:
-    // transparent where unchanged, and the colour itself where the table has
-    // it exactly. Returns false when some changed pixel's colour is not in
-    // the table and `exactOnly` asked for all of them.
-    // `nearest` (made on the first miss) matches the colours not in `palette`.
-    bool IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact, const TPalette& palette,
-        std::unique_ptr<TFastColorLookup>& nearest, int transparent, bool exactOnly);
-    // The colours of the rectangle's changed pixels: all of them when they
+    // Chooses the frame's pixels, table and indices; false when it would show
+    // nothing new (no change, and no approximated pixel worth sending again).
+    bool EncodeFrame(const TFrameRows& frame, const TRect& changed);
+    // Pixels shown approximated that did not change since: counted into
+    // `counts_` and returned as the colours to send again, those that fit in
+    // one table beside the changed colours. Empty when there are too many.
+    void ChooseResent(const TFrameRows& frame, const TRect& changed);
+    // Runs `visit(x, y, colour)` for each pixel the frame sends: changed, or
+    // resent. Only within `rect`.
+    template <class Visit>
+    void ForEachSent(const TFrameRows& frame, const TRect& rect, Visit&& visit) const;
+    // The index of every pixel of the rectangle, both ways: transparent where
+    // nothing is sent, and the colour itself where the table has it exactly
+    // (and the index is below `indexLimit`).
+    void IndexRect(const TFrameRows& frame, const TRect& rect, const TExactColorIndex& exact,
+        const TPalette& palette, int transparent, int indexLimit);
+    // A local table for colours that do not all fit: all of them when they
     // fit in `colorLimit`; else the most frequent half exactly (on a screen,
     // the backgrounds and the text's ink, which a shade off shows at once)
     // and octree colours for the rest.
     TPalette FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit);
     void WriteHeader();
+    void WriteNewGlobalEntries();
     void WritePending(std::int64_t untilUs);
     void Append(const std::uint8_t* data, std::size_t count);
-    void KeepFrame(const TFrameRows& frame, const TRect& rect);
+    // What the viewer shows now: the source kept, the approximated pixels marked.
+    void KeepFrame(const TFrameRows& frame);
     void CheckUsable() const;
 
     lv::Stream& target_;
@@ -98,17 +117,25 @@ private:
     bool failed_ = false;
     std::int64_t trailerAt_ = 0; // where the trailer stands, to be written over
 
-    TPalette global_;
-    std::unique_ptr<TExactColorIndex> globalIndex_;
+    TPalette global_; // the entries handed out so far
+    TExactColorIndex globalIndex_;
+    std::size_t globalOnDisk_ = 0; // entries the file holds already
 
     std::vector<std::uint32_t> previous_; // the last frame's pixels, red, green, blue in the low 24 bits
     bool havePrevious_ = false;
+    TInexactPixels inexact_;
+    TColourCounts counts_;  // colours the frame sends
+    TColourCounts resentCounts_;
+    TExactColorIndex resent_; // colours of approximated pixels sent again in this frame
+    bool anyResent_ = false;
     std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
     std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
-    // Pixel counts of the changed colours, an open-addressed table; a key
-    // of ~0 marks a free slot.
-    std::vector<std::uint32_t> countKeys_;
-    std::vector<std::uint32_t> counts_;
+
+    // The frame just encoded, for KeepFrame.
+    TRect frameRect_;
+    TPalette local_;
+    bool frameIsLocal_ = false;
+    const std::uint8_t* frameIndices_ = nullptr;
 
     // The newest frame: room for its graphic control extension, then its
     // image descriptor, table and raster; what the extension needs besides

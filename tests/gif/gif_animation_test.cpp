@@ -243,19 +243,34 @@ TEST(AnimationWriter, MovingBoxSendsOnlyTheChangedRectangleWithTheGlobalTable)
     }
 }
 
-TEST(AnimationWriter, NewColoursGetALocalTable)
+// The global table hands out its free entries to a frame with a few new
+// colours; a frame bringing many would fill it for good and gets a local
+// table instead. Either way the colours are exact.
+TEST(AnimationWriter, FewNewColoursJoinTheGlobalTableManyGetALocalOne)
 {
-    std::vector<Frame> frames = MovingBox(40, 30, 2);
-    frames.push_back(frames.back());
-    frames.back().FillRect(0, 0, 4, 4, Rgb(1, 2, 3)); // a colour the first frame did not have
-    const auto times = EvenTimes(frames.size(), 100000);
-    lv::MemoryStream out;
-    Record(out, frames, times, times.back() + 100000);
-    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
-    ASSERT_EQ(gif.localTable.size(), 3u);
-    EXPECT_FALSE(gif.localTable[1]);
-    EXPECT_TRUE(gif.localTable[2]);
-    EXPECT_EQ(WorstChannelError(gif.pictures[2], frames[2]), 0);
+    struct Case {
+        int newColours;
+        bool local;
+    };
+    for (const Case c : {Case{1, false}, Case{40, false}, Case{120, true}}) {
+        SCOPED_TRACE(std::to_string(c.newColours) + " new colours");
+        std::vector<Frame> frames = MovingBox(40, 30, 2);
+        frames.push_back(frames.back());
+        for (int i = 0; i < c.newColours; ++i)
+            frames.back().Set(i % 40, 25 + i / 40, Rgb(1, 2, i)); // colours the first frames did not have
+        frames.push_back(frames.back());
+        frames.back().Set(0, 29, Rgb(1, 2, 0)); // one of them again, alone
+        const auto times = EvenTimes(frames.size(), 100000);
+        lv::MemoryStream out;
+        Record(out, frames, times, times.back() + 100000);
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_EQ(gif.localTable.size(), 4u);
+        EXPECT_FALSE(gif.localTable[1]);
+        EXPECT_EQ(gif.localTable[2], c.local);
+        EXPECT_FALSE(gif.localTable[3]) << "a colour already there, or one alone, is served by the global table";
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            EXPECT_EQ(WorstChannelError(gif.pictures[k], frames[k]), 0) << "picture " << k;
+    }
 }
 
 // Text on a page brings hundreds of antialiasing shades, but the page and
@@ -292,6 +307,42 @@ TEST(AnimationWriter, DominantColoursStayExactAmongManyShades)
         }
     EXPECT_EQ(inexact, 0);
     EXPECT_LE(WorstChannelError(gif.pictures[1], text), 40);
+}
+
+// A still screen with more colours than a table holds: the first frame
+// shows some approximated, the frames after it send those pixels again with
+// their exact colours, a table's worth each, until the picture is exact. A
+// photograph's thousands of colours are left as they are: sending them
+// again would cost more than the picture.
+TEST(AnimationWriter, ApproximatedPixelsAreSentAgainUntilAStillScreenIsExact)
+{
+    struct Case {
+        int colours;
+        bool becomesExact;
+    };
+    for (const Case c : {Case{300, true}, Case{900, true}, Case{3000, false}}) {
+        SCOPED_TRACE(std::to_string(c.colours) + " colours");
+        Frame still(80, 60, Rgb(250, 250, 250));
+        for (int i = 0; i < c.colours; ++i)
+            still.Set(i % 80, i / 80, Rgb(i % 7 * 30, (i / 7) % 16 * 16, i / 112 * 9));
+        const std::vector<Frame> frames(8, still);
+        const auto times = EvenTimes(frames.size(), 66667);
+        lv::MemoryStream out;
+        TGIFAnimationWriter writer(out, 80, 60);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            writer.AddFrame(frames[i].Rows(), times[i]);
+        writer.Finish(times.back() + 66667);
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_FALSE(gif.pictures.empty());
+        EXPECT_GT(WorstChannelError(gif.pictures[0], still), 0) << "the first frame cannot be exact";
+        if (c.becomesExact) {
+            EXPECT_EQ(WorstChannelError(gif.pictures.back(), still), 0);
+            EXPECT_LE(gif.pictures.size(), 1 + static_cast<std::size_t>(c.colours) / 200);
+        } else {
+            EXPECT_EQ(gif.pictures.size(), 1u);
+        }
+        EXPECT_EQ(writer.FramesWritten() + writer.FramesUnchanged(), frames.size());
+    }
 }
 
 // Delays follow the clock: each frame lasts until the next frame that shows
@@ -362,8 +413,13 @@ TEST(AnimationWriter, AFileWithoutFramesIsHeaderLoopAndTrailer)
         TGIFAnimationWriter writer(out, 8, 8);
         writer.Finish(0);
     }
-    const std::vector<std::uint8_t> expected = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0x70, 0, 0, 0x21, 0xFF, 0x0B,
-        'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0, 0x3B};
+    // The global table is there from the start, all black: its entries are
+    // filled in as colours come.
+    std::vector<std::uint8_t> expected = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0xF7, 0, 0};
+    expected.resize(expected.size() + 3 * 256, 0);
+    const std::vector<std::uint8_t> loopAndTrailer = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
+        '0', 3, 1, 0, 0, 0, 0x3B};
+    expected.insert(expected.end(), loopAndTrailer.begin(), loopAndTrailer.end());
     EXPECT_EQ(out.data(), expected);
 }
 
@@ -392,8 +448,10 @@ TEST(AnimationWriter, AFullDiskLeavesAGifOfTheWholeFrames)
     const std::size_t size = whole.data().size();
     const std::vector<std::size_t> shown = DistinctFrames(frames);
 
-    for (std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{20}, std::size_t{800}, size / 3, size / 2,
-             size - 40, size - 1}) {
+    constexpr std::size_t header = 13 + 3 * 256 + 19; // screen, global table, loop extension
+    const std::size_t framesBytes = size - header;
+    for (std::size_t room : {std::size_t{0}, std::size_t{5}, std::size_t{20}, header, header + 1, header + framesBytes / 3,
+             header + framesBytes / 2, size - 40, size - 1}) {
         SCOPED_TRACE("room " + std::to_string(room));
         lv::test::FillingStream disk(room);
         bool refused = false;
@@ -411,8 +469,8 @@ TEST(AnimationWriter, AFullDiskLeavesAGifOfTheWholeFrames)
             }
         }
         EXPECT_TRUE(refused);
-        if (room < 13 + 3 * 256)
-            continue; // not even the header and its table fit
+        if (room <= header + 20)
+            continue; // not even the header and a first frame fit
         const auto gif = lv::test::DecodeAnimationWithGiflib(disk.data());
         EXPECT_LT(gif.pictures.size(), shown.size());
         for (std::size_t k = 0; k < gif.pictures.size(); ++k)
