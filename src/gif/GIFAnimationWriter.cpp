@@ -67,6 +67,7 @@ TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int heig
     previous_.resize(pixels);
     withHoles_.resize(pixels);
     withColours_.resize(pixels);
+    rowState_.resize(static_cast<std::size_t>(width));
 }
 
 TGIFAnimationWriter::~TGIFAnimationWriter()
@@ -313,7 +314,8 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
     // The global table when the colours are there or fit in its free entries;
     // the frequent colours get the low indices, and with them short codes.
     frameIsLocal_ = true;
-    if (!counts_.Overflowed() && counts_.Distinct() <= kTableColours) {
+    frameExact_ = !counts_.Overflowed() && counts_.Distinct() <= kTableColours;
+    if (frameExact_) {
         const std::vector<std::uint32_t> colours = counts_.ByCount();
         std::size_t missing = 0;
         for (const std::uint32_t c : colours)
@@ -389,18 +391,34 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
 void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame)
 {
     const TRect& rect = frameRect_;
+    // With every colour in the table, no pixel sent is approximated: only
+    // marks of pixels sent again need clearing, and there may be none.
+    const bool marks = !frameExact_ || inexact_.Count() > 0;
+    std::array<std::uint32_t, 256> shown{}; // what each index shows, as the source's pixels hold it
     const TPalette& palette = frameIsLocal_ ? local_ : global_;
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        shown[i] = TExactColorIndex::Pack(palette[i]);
+    // Locals: through members, every store below would make the compiler
+    // load them again.
     const std::uint8_t* index = frameIndices_;
+    const int hole = nextTransparent_ ? nextTransparentIndex_ : -1;
+    std::uint8_t* const states = rowState_.data();
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
         std::uint32_t* kept = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        if (!marks) {
+            for (int x = rect.left; x < rect.left + rect.width; ++x)
+                kept[x] = PixelAt(row, x);
+            continue;
+        }
+        std::uint8_t* state = states;
         for (int x = rect.left; x < rect.left + rect.width; ++x, ++index) {
             const std::uint32_t c = PixelAt(row, x);
             kept[x] = c;
-            if (nextTransparent_ && *index == nextTransparentIndex_)
-                continue; // the viewer still shows what it showed
-            inexact_.Assign(x, y, TExactColorIndex::Pack(palette[*index]) != c);
+            // 2: transparent, the viewer still shows what it showed.
+            *state++ = *index == hole ? 2 : (shown[*index] != c ? 1 : 0);
         }
+        inexact_.AssignRow(y, rect.left, rect.width, states);
     }
     havePrevious_ = true;
 }

@@ -135,6 +135,8 @@ private:
     TRect frameRect_;
     TPalette local_;
     bool frameIsLocal_ = false;
+    bool frameExact_ = false; // the table holds every colour sent
+    std::vector<std::uint8_t> rowState_; // per pixel of a row: exact, approximated or as before
     const std::uint8_t* frameIndices_ = nullptr;
 
     // The newest frame: room for its graphic control extension, then its
