@@ -28,8 +28,15 @@ TGifRecording::TGifRecording(const std::string& path, const Options& options, st
 
 TGifRecording::~TGifRecording()
 {
+    StopAndWait();
+}
+
+void TGifRecording::StopAndWait()
+{
     Stop();
-    if (thread_.joinable())
+    // exit() may come from the recording's own thread (Xlib ends the process
+    // on a lost connection): that thread cannot wait for itself.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
         thread_.join();
 }
 

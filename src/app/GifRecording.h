@@ -2,6 +2,7 @@
 // One recording of a screen area into an animated GIF: the grab loop runs on
 // a thread of its own (with its own display connections, Qt's belongs to the
 // GUI thread) and the encoder on another, so the window stays responsive.
+#include "app/ProcessExitHook.h"
 #include "capture/RecordingLoop.h"
 
 #include <QRect>
@@ -51,6 +52,7 @@ public:
 
 private:
     void Run(Options options);
+    void StopAndWait();
 
     std::unique_ptr<FileStream> file_;
     std::function<void()> ended_;
@@ -60,7 +62,10 @@ private:
     std::atomic<std::size_t> frames_{0};
     TRecordingResult result_;
     std::exception_ptr error_;
-    std::thread thread_; // last: starts once everything above is ready
+    std::thread thread_; // starts once everything above is ready
+    // When the X server goes away, Qt ends the process with exit(): the file
+    // is finished then too, its last frames included.
+    TProcessExitHook finishAtExit_{[this] { StopAndWait(); }};
 };
 
 } // namespace lv

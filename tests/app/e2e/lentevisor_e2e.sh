@@ -691,5 +691,25 @@ scenario_record_folder_gone() {
   wait_for 5 caption_is_plain || fail "still recording: $(xdotool getwindowname "$win")"
 }
 
+# The X server goes away while recording: the program still finishes the
+# file (a GIF ending in its trailer, not a frame cut off) before it ends.
+scenario_record_x_server_lost() {
+  [ -n "${XVFB_PID:-}" ] || fail "with-x.sh gave no XVFB_PID"
+  record_setup "$work/capturas/"
+  record_item
+  wait_for 5 caption_is_recording || fail "the recording did not start"
+  for _ in $(seq 6); do kill -USR1 "$pattern_pid"; sleep 0.25; done
+  kill -KILL "$XVFB_PID"
+  wait_for 5 bash -c "! kill -0 $pid 2>/dev/null" || fail "the program did not end within 5 s of losing the X server"
+  wait "$pid"; local rc=$?
+  [ "$rc" -lt 128 ] || { cat "$work/a.log" >&2; fail "ended by signal $(( rc - 128 ))"; }
+  ! grep -q 'Sanitizer\|runtime error' "$work/a.log" || { cat "$work/a.log" >&2; fail "sanitizer report"; }
+  file="$work/capturas/$(first_file "$work/capturas")"
+  [ "$(tail -c 1 "$file" | od -An -tx1 | tr -d ' ')" = "3b" ] || fail "$file does not end with the GIF trailer"
+  frames_of "$file"
+  [ "$frames" -ge 2 ] || fail "only $frames frames"
+  log "X server lost while recording: $frames frames in $(stat -c %s "$file") bytes, exit status $rc"
+}
+
 "scenario_$scenario"
 log "$scenario: ok"
