@@ -56,20 +56,18 @@ void TGifRecording::Run(Options options)
         std::optional<PointerImage> pointer;
         if (options.pointer)
             pointer.emplace();
-        Bitmap last;
-        const auto grab = [&] {
-            if (held_.load() && !last.empty()) {
-                ++frames_;
-                return last;
+        bool grabbedOne = false;
+        const auto grab = [&](Bitmap& frame) {
+            // Held: the frame before lasts on, as a copy of it would show.
+            const bool repeat = held_.load() && grabbedOne;
+            if (!repeat) {
+                screen.GrabInto(options.area, frame);
+                if (pointer)
+                    pointer->DrawInto(frame, options.area);
+                grabbedOne = true;
             }
-            Bitmap frame = screen.Grab(options.area);
-            if (frame.pixelFormat() != PixelFormat::Bits32)
-                frame.setPixelFormat(PixelFormat::Bits32);
-            if (pointer)
-                pointer->DrawInto(frame, options.area);
-            last = frame;
             ++frames_;
-            return frame;
+            return !repeat;
         };
         gif::TGIFRecordingEncoder encoder(*file_, options.area.width(), options.area.height());
         TSteadyRecordingClock clock;

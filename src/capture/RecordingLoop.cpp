@@ -1,10 +1,9 @@
 #include "capture/RecordingLoop.h"
 
-#include "platform/Errors.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace lv {
 
@@ -31,6 +30,7 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
     const std::int64_t startUs = clock.NowUs();
     const std::int64_t endUs = startUs + durationUs;
     std::int64_t tick = 0;
+    bool queuedAny = false;
     try {
         for (;;) {
             const std::int64_t dueUs = startUs + tick * periodUs;
@@ -38,19 +38,20 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
                 break;
             clock.SleepUntilUs(dueUs, stop);
             // A GIF needs a frame: a stop that came before the first grab still gets one.
-            if (stop.load() && result.grabbed > 0) {
+            if (stop.load() && queuedAny) {
                 result.stopped = true;
                 break;
             }
-            const std::int64_t grabbedAtUs = clock.NowUs();
-            Bitmap frame = grab();
-            if (frame.width() != encoder.Writer().Width() || frame.height() != encoder.Writer().Height())
-                throw InvalidGraphic("The grabbed frame is not the size of the recording");
-            if (frame.pixelFormat() != PixelFormat::Bits32)
-                frame.setPixelFormat(PixelFormat::Bits32);
-            ++result.grabbed;
-            if (!encoder.Offer({frame.bits(), frame.stride()}, grabbedAtUs - startUs))
+            ++result.frames;
+            if (gif::TFrameLoan slot = encoder.Lend()) {
+                const std::int64_t grabbedAtUs = clock.NowUs();
+                if (grab(slot.Frame())) {
+                    encoder.Queue(std::move(slot), grabbedAtUs - startUs);
+                    queuedAny = true;
+                }
+            } else {
                 ++result.skipped;
+            }
             if (encoder.Failed())
                 break;
             // The next tick that is still ahead: a slow grab costs frames, not rhythm.

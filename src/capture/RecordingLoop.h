@@ -30,19 +30,24 @@ public:
 };
 
 struct TRecordingResult {
-    std::size_t grabbed = 0; // frames grabbed and offered to the encoder
-    std::size_t skipped = 0; // of those, the ones the encoder had no room for
+    std::size_t frames = 0;  // ticks at which a frame was due
+    std::size_t skipped = 0; // of those, the ones not grabbed: the encoder had no slot free
     std::int64_t durationUs = 0; // from the first grab to the end of the last frame
     bool stopped = false;    // ended by a stop request before the duration was over
 };
 
-// One frame of the recorded area; a frame that is not 32 bits per pixel is
-// converted. The grab may raise: the loop stops and the error goes on, after
-// the encoder has finished the file with what it had.
-using GrabFunction = std::function<Bitmap()>;
+// Writes the recorded area as it is now into `frame`: a 32-bit bitmap of the
+// area's size (a slot of the encoder's) that still holds an older frame,
+// every byte of which is to be overwritten. Returns false instead when the
+// frame is to show what the one before showed: nothing new is queued and the
+// frame before lasts longer (never for the first frame). The grab may raise:
+// the loop stops and the error goes on, after the encoder has finished the
+// file with what it had.
+using GrabFunction = std::function<bool(Bitmap& frame)>;
 
-// Grabs `fps` frames a second for `durationUs` into the encoder, which is
-// finished at the end. A grab that comes late does not make the ones after
+// Grabs `fps` frames a second for `durationUs` into the encoder's free slots,
+// and finishes the encoder at the end. A tick at which no slot is free is
+// skipped without a grab. A grab that comes late does not make the ones after
 // it hurry: the loop goes on from the next tick still ahead. Raises the
 // encoder's error (a full disk) or the grab's.
 TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,

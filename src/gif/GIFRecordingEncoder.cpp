@@ -1,16 +1,46 @@
 #include "gif/GIFRecordingEncoder.h"
 
+#include "platform/Errors.h"
+
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 namespace lv::gif {
 
+TFrameLoan::TFrameLoan(TFrameLoan&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)), slot_(other.slot_)
+{
+}
+
+TFrameLoan& TFrameLoan::operator=(TFrameLoan&& other) noexcept
+{
+    if (this != &other) {
+        GiveBack();
+        owner_ = std::exchange(other.owner_, nullptr);
+        slot_ = other.slot_;
+    }
+    return *this;
+}
+
+lv::Bitmap& TFrameLoan::Frame() const
+{
+    if (owner_ == nullptr)
+        throw InvalidGraphicOperation("No frame was lent");
+    return owner_->slots_[slot_].frame;
+}
+
+void TFrameLoan::GiveBack() noexcept
+{
+    if (owner_ != nullptr)
+        std::exchange(owner_, nullptr)->GiveBack(slot_);
+}
+
 TGIFRecordingEncoder::TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots)
-    : writer_(target, width, height), rowBytes_(4 * static_cast<std::size_t>(width)),
-      slots_(std::max<std::size_t>(slots, 1))
+    : writer_(target, width, height), slots_(std::max<std::size_t>(slots, 1))
 {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
-        slots_[i].pixels.resize(rowBytes_ * static_cast<std::size_t>(height));
+        // Every byte is the grab's to write before the thread reads one.
+        slots_[i].frame = lv::Bitmap::ForOverwrite(width, height, lv::PixelFormat::Bits32, true);
         free_.push_back(i);
     }
     queue_.resize(slots_.size());
@@ -28,32 +58,42 @@ TGIFRecordingEncoder::~TGIFRecordingEncoder()
     Stop();
 }
 
-bool TGIFRecordingEncoder::Offer(const TFrameRows& frame, std::int64_t timeUs)
+TFrameLoan TGIFRecordingEncoder::Lend()
 {
-    std::size_t slot = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        ++offered_;
-        lastTimeUs_ = std::max(lastTimeUs_, timeUs);
-        if (error_ || stopping_ || free_.empty()) {
-            ++skipped_;
-            return false;
-        }
-        slot = free_.back();
-        free_.pop_back();
+    const std::lock_guard lock(mutex_);
+    ++offered_;
+    if (error_ || stopping_ || free_.empty()) {
+        ++skipped_;
+        return {};
     }
-    // The slot is ours alone until it is queued: copy outside the lock.
-    TSlot& s = slots_[slot];
-    for (int y = 0; y < writer_.Height(); ++y)
-        std::memcpy(s.pixels.data() + static_cast<std::size_t>(y) * rowBytes_,
-            frame.pixels + static_cast<std::size_t>(y) * frame.stride, rowBytes_);
+    const std::size_t slot = free_.back();
+    free_.pop_back();
+    return {*this, slot};
+}
+
+void TGIFRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
+{
+    if (loan.owner_ != this)
+        throw InvalidGraphicOperation("The frame was not lent by this encoder");
+    // The slot is the grabber's alone until it is queued.
+    TSlot& s = slots_[loan.slot_];
+    if (s.frame.width() != writer_.Width() || s.frame.height() != writer_.Height()
+        || s.frame.pixelFormat() != lv::PixelFormat::Bits32)
+        throw InvalidGraphic("The grabbed frame is not the size of the recording");
     s.timeUs = timeUs;
+    loan.owner_ = nullptr; // the thread's now, not the loan's to give back
     {
         const std::lock_guard lock(mutex_);
-        queue_[(queueHead_ + queueCount_++) % queue_.size()] = slot;
+        lastTimeUs_ = std::max(lastTimeUs_, timeUs);
+        queue_[(queueHead_ + queueCount_++) % queue_.size()] = loan.slot_;
     }
     queued_.notify_one();
-    return true;
+}
+
+void TGIFRecordingEncoder::GiveBack(std::size_t slot)
+{
+    const std::lock_guard lock(mutex_);
+    free_.push_back(slot);
 }
 
 void TGIFRecordingEncoder::Run()
@@ -70,7 +110,7 @@ void TGIFRecordingEncoder::Run()
         std::exception_ptr error;
         try {
             const TSlot& s = slots_[slot];
-            writer_.AddFrame({s.pixels.data(), rowBytes_}, s.timeUs);
+            writer_.AddFrame({s.frame.bits(), s.frame.stride()}, s.timeUs);
         } catch (...) {
             error = std::current_exception();
         }

@@ -1,10 +1,13 @@
 #pragma once
 // Encodes an animation on a thread of its own while frames keep coming. The
-// frames wait in a fixed number of slots allocated up front: a frame offered
-// while every slot is taken is skipped and counted, so memory stays bounded
-// when the encoder falls behind. A skipped frame changes no delay: the frame
-// before it simply lasts until the next frame that is encoded, as the clock says.
+// frames wait in a fixed number of slots allocated up front, and the grabber
+// writes each frame straight into a free slot it borrows (no frame is copied
+// on the way): when every slot is taken the frame is skipped and counted, so
+// memory stays bounded when the encoder falls behind. A skipped frame changes
+// no delay: the frame before it simply lasts until the next frame that is
+// encoded, as the clock says.
 #include "gif/GIFAnimationWriter.h"
+#include "platform/Bitmap.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -20,21 +23,53 @@ class Stream;
 
 namespace lv::gif {
 
+class TGIFRecordingEncoder;
+
+// A free slot lent to the grabber: a 32-bit bitmap of the recording's size,
+// holding whatever frame it held before, to be overwritten whole. It goes to
+// the encoder with TGIFRecordingEncoder::Queue; a loan dropped unqueued (a
+// grab that failed) gives the slot back. An empty loan lends nothing: no slot
+// was free, and that frame is skipped.
+class TFrameLoan {
+public:
+    TFrameLoan() = default;
+    ~TFrameLoan() { GiveBack(); }
+    TFrameLoan(TFrameLoan&& other) noexcept;
+    TFrameLoan& operator=(TFrameLoan&& other) noexcept;
+    TFrameLoan(const TFrameLoan&) = delete;
+    TFrameLoan& operator=(const TFrameLoan&) = delete;
+
+    explicit operator bool() const { return owner_ != nullptr; }
+    lv::Bitmap& Frame() const;
+
+private:
+    friend class TGIFRecordingEncoder;
+    TFrameLoan(TGIFRecordingEncoder& owner, std::size_t slot) : owner_(&owner), slot_(slot) {}
+    void GiveBack() noexcept;
+
+    TGIFRecordingEncoder* owner_ = nullptr;
+    std::size_t slot_ = 0;
+};
+
 class TGIFRecordingEncoder {
 public:
     static constexpr std::size_t kDefaultSlots = 3;
 
     // Allocates `slots` (at least 1) frames of width × height and starts the thread.
     TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots = kDefaultSlots);
-    // Finishes the file at the last frame offered when Finish() was not called;
-    // errors are swallowed.
+    // Finishes the file at the last frame queued when Finish() was not called;
+    // errors are swallowed. No loan may outlive the encoder.
     ~TGIFRecordingEncoder();
     TGIFRecordingEncoder(const TGIFRecordingEncoder&) = delete;
     TGIFRecordingEncoder& operator=(const TGIFRecordingEncoder&) = delete;
 
-    // Copies the frame grabbed at `timeUs` into a free slot for the thread.
-    // False when it was skipped: no slot free, or the encoder has failed.
-    bool Offer(const TFrameRows& frame, std::int64_t timeUs);
+    // A free slot for the frame about to be grabbed; an empty loan when the
+    // frame is skipped: no slot free, or the encoder has failed or finished.
+    TFrameLoan Lend();
+    // Hands the frame in `loan` to the thread, with the time it was grabbed
+    // at. A frame that is no longer 32 bits of the recording's size raises
+    // InvalidGraphic, and its slot goes back.
+    void Queue(TFrameLoan loan, std::int64_t timeUs);
     // Encodes what is queued, lets the last frame last until `endTimeUs`,
     // stops the thread and raises the error that stopped the encoder, if any
     // (a full disk: StreamError "Stream write error"). The file on the target
@@ -43,21 +78,22 @@ public:
 
     // True once a frame could not be written: the recording should stop.
     bool Failed() const;
-    std::size_t Skipped() const;
-    std::size_t Offered() const;
+    std::size_t Skipped() const; // frames Lend had no slot for
+    std::size_t Offered() const; // frames Lend was asked for
     const TGIFAnimationWriter& Writer() const { return writer_; } // read it after Finish()
 
 private:
+    friend class TFrameLoan;
     struct TSlot {
-        std::vector<std::uint8_t> pixels;
+        lv::Bitmap frame;
         std::int64_t timeUs = 0;
     };
 
     void Run();
     void Stop(); // ends the thread after the queue is empty
+    void GiveBack(std::size_t slot);
 
     TGIFAnimationWriter writer_;
-    std::size_t rowBytes_;
     std::vector<TSlot> slots_;
 
     mutable std::mutex mutex_;

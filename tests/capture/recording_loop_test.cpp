@@ -3,9 +3,12 @@
 #include "capture/RecordingLoop.h"
 #include "platform/Errors.h"
 #include "support/Decoders.h"
+#include "support/GatedStream.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -15,7 +18,8 @@ constexpr int kW = 24, kH = 16;
 // every grab none is skipped.
 constexpr std::size_t kSlots = 64;
 
-// Time moves only when the loop sleeps or a grab takes its time.
+// Time moves only when the loop sleeps or a grab takes its time. A stalled
+// disk, when there is one, is let go once the loop sleeps to `openDiskAtUs`.
 class FakeClock final : public lv::IRecordingClock {
 public:
     std::int64_t NowUs() override { return now; }
@@ -23,8 +27,12 @@ public:
     {
         if (!stop.load())
             now = std::max(now, timeUs);
+        if (stalledDisk != nullptr && now >= openDiskAtUs)
+            stalledDisk->Open();
     }
     std::int64_t now = 5000000;
+    lv::test::GatedStream* stalledDisk = nullptr;
+    std::int64_t openDiskAtUs = 0;
 };
 
 struct Scene {
@@ -33,24 +41,31 @@ struct Scene {
     std::vector<std::int64_t> grabTimes;
     int throwAt = -1;         // the grab that fails
     int stopAfter = -1;       // the grab after which a stop is asked for
+    std::set<int> unchangedAt; // grabs that say the area did not change
     std::atomic<bool> stop{false};
 
-    lv::Bitmap Grab()
+    bool Grab(lv::Bitmap& frame)
     {
         const int n = static_cast<int>(grabTimes.size());
         if (n == throwAt)
             throw lv::OutOfResourcesError();
         grabTimes.push_back(clock.now);
         clock.now += grabCostUs;
-        // 24 bits, as a grab of another depth would come: the loop widens it.
-        lv::Bitmap frame(kW, kH, lv::PixelFormat::Bits24);
-        for (int y = 0; y < kH; ++y) {
-            std::uint8_t* row = frame.row(y);
-            row[3 * (n % kW) + 2] = 0xFF; // a red dot that moves right
+        if (unchangedAt.count(n) != 0) {
+            std::memset(frame.bits(), 0xAB, frame.byteSize()); // not to be seen in the file
+            return false;
         }
+        // The slot still holds an older frame: every byte is written.
+        std::memset(frame.bits(), 0, frame.byteSize());
+        for (int y = 0; y < kH; ++y)
+            frame.row(y)[4 * (n % kW) + 2] = 0xFF; // a red bar that moves right
         if (n + 1 == stopAfter)
             stop = true;
-        return frame;
+        return true;
+    }
+    lv::GrabFunction Function()
+    {
+        return [this](lv::Bitmap& frame) { return Grab(frame); };
     }
 };
 
@@ -76,12 +91,12 @@ TEST(RecordingLoop, GrabsOnTheTicksAndTheFileLastsTheDuration)
         lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
         const std::int64_t start = scene.clock.now;
         const lv::TRecordingResult r =
-            lv::RecordFrames([&] { return scene.Grab(); }, encoder, c.fps, 1000000, scene.stop, scene.clock);
+            lv::RecordFrames(scene.Function(), encoder, c.fps, 1000000, scene.stop, scene.clock);
         std::vector<std::int64_t> offsets;
         for (const std::int64_t t : scene.grabTimes)
             offsets.push_back(t - start);
         EXPECT_EQ(offsets, c.expectedOffsetsUs);
-        EXPECT_EQ(r.grabbed, c.expectedOffsetsUs.size());
+        EXPECT_EQ(r.frames, c.expectedOffsetsUs.size());
         EXPECT_EQ(r.skipped, 0u);
         EXPECT_FALSE(r.stopped);
         EXPECT_EQ(r.durationUs, 1000000);
@@ -96,6 +111,55 @@ TEST(RecordingLoop, GrabsOnTheTicksAndTheFileLastsTheDuration)
     }
 }
 
+// A disk that takes nothing for the whole second: the slots fill up, and the
+// ticks after that are skipped without a grab (none is made that could not
+// be kept), counted, and the frames kept still last as the clock says.
+TEST(RecordingLoop, TicksWithoutAFreeSlotAreSkippedUngrabbedAndTheDelaysStayTrue)
+{
+    for (const std::size_t slots : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        SCOPED_TRACE("slots " + std::to_string(slots));
+        Scene scene;
+        lv::test::GatedStream disk;
+        scene.clock.stalledDisk = &disk;
+        scene.clock.openDiskAtUs = scene.clock.now + 1000000;
+        lv::gif::TGIFRecordingEncoder encoder(disk, kW, kH, slots);
+        const lv::TRecordingResult r =
+            lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
+        EXPECT_EQ(r.frames, 10u);
+        EXPECT_EQ(r.skipped, 10 - slots);
+        EXPECT_EQ(encoder.Skipped(), 10 - slots);
+        EXPECT_EQ(scene.grabTimes.size(), slots);
+        const auto gif = lv::test::DecodeAnimationWithGiflib(disk.Data());
+        ASSERT_EQ(gif.pictures.size(), slots);
+        std::vector<int> expected(slots, 10);
+        expected.back() = 100 - 10 * static_cast<int>(slots - 1);
+        EXPECT_EQ(gif.delays, expected);
+    }
+}
+
+// The window holds its frames while a menu of ours covers the area: such a
+// grab queues nothing, and the frame before lasts over its ticks.
+TEST(RecordingLoop, AnUnchangedGrabLetsTheFrameBeforeLastOn)
+{
+    Scene scene;
+    scene.unchangedAt = {2, 3, 7};
+    lv::MemoryStream file;
+    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    const lv::TRecordingResult r =
+        lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
+    EXPECT_EQ(r.frames, 10u);
+    EXPECT_EQ(r.skipped, 0u);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
+    ASSERT_EQ(gif.pictures.size(), 7u);
+    EXPECT_EQ(gif.delays, (std::vector<int>{10, 30, 10, 10, 20, 10, 10}));
+    const int barOf[] = {0, 1, 4, 5, 6, 8, 9}; // the grab each picture comes from
+    for (std::size_t k = 0; k < gif.pictures.size(); ++k) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        EXPECT_EQ(gif.pictures[k].at(barOf[k], 0)[0], 0xFF);
+        EXPECT_EQ(gif.pictures[k].at((barOf[k] + 1) % kW, 0)[0], 0x00);
+    }
+}
+
 TEST(RecordingLoop, AStopEndsTheFileAtTheStop)
 {
     Scene scene;
@@ -103,9 +167,9 @@ TEST(RecordingLoop, AStopEndsTheFileAtTheStop)
     lv::MemoryStream file;
     lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
     const lv::TRecordingResult r =
-        lv::RecordFrames([&] { return scene.Grab(); }, encoder, 10, 10000000, scene.stop, scene.clock);
+        lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.grabbed, 3u);
+    EXPECT_EQ(r.frames, 3u);
     EXPECT_EQ(r.durationUs, 201000); // the third grab ended at 0.201 s
     const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
     ASSERT_EQ(gif.pictures.size(), 3u);
@@ -121,9 +185,9 @@ TEST(RecordingLoop, AStopBeforeTheFirstGrabStillGetsOneFrame)
     lv::MemoryStream file;
     lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
     const lv::TRecordingResult r =
-        lv::RecordFrames([&] { return scene.Grab(); }, encoder, 10, 10000000, scene.stop, scene.clock);
+        lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock);
     EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(r.grabbed, 1u);
+    EXPECT_EQ(r.frames, 1u);
     EXPECT_EQ(lv::test::DecodeAnimationWithGiflib(file.data()).pictures.size(), 1u);
 }
 
@@ -133,7 +197,7 @@ TEST(RecordingLoop, AFailedGrabStillLeavesAFileOfTheFramesBefore)
     scene.throwAt = 4;
     lv::MemoryStream file;
     lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
-    EXPECT_THROW(lv::RecordFrames([&] { return scene.Grab(); }, encoder, 10, 10000000, scene.stop, scene.clock),
+    EXPECT_THROW(lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock),
         lv::OutOfResourcesError);
     const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
     EXPECT_EQ(gif.pictures.size(), 4u);

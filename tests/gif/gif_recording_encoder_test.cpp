@@ -5,47 +5,19 @@
 #include "platform/Errors.h"
 #include "support/Decoders.h"
 #include "support/FillingStream.h"
+#include "support/GatedStream.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-using lv::gif::TFrameRows;
+using lv::gif::TFrameLoan;
 using lv::gif::TGIFRecordingEncoder;
-
-// A memory stream whose writes wait until the test opens the gate: an
-// encoder that cannot keep up.
-class GatedStream : public lv::Stream {
-public:
-    std::size_t write(const void* data, std::size_t count) override
-    {
-        std::unique_lock lock(mutex_);
-        opened_.wait(lock, [this] { return open_; });
-        return inner_.write(data, count);
-    }
-    std::size_t read(void* data, std::size_t count) override { return inner_.read(data, count); }
-    std::int64_t seek(std::int64_t offset, lv::SeekOrigin origin) override { return inner_.seek(offset, origin); }
-    void Open()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        opened_.notify_all();
-    }
-    const std::vector<std::uint8_t>& Data() const { return inner_.data(); }
-
-private:
-    lv::MemoryStream inner_;
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
-};
+using lv::test::GatedStream;
 
 constexpr int kW = 32, kH = 24;
 
@@ -58,9 +30,16 @@ std::vector<std::uint32_t> BarFrame(int i)
     return pixels;
 }
 
-TFrameRows Rows(const std::vector<std::uint32_t>& pixels)
+// What a grabber does with a frame: borrows a slot, writes the frame into
+// it and queues it. False when the frame was skipped.
+bool Offer(TGIFRecordingEncoder& encoder, const std::vector<std::uint32_t>& pixels, std::int64_t timeUs)
 {
-    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 4 * kW};
+    TFrameLoan slot = encoder.Lend();
+    if (!slot)
+        return false;
+    std::memcpy(slot.Frame().bits(), pixels.data(), slot.Frame().byteSize());
+    encoder.Queue(std::move(slot), timeUs);
+    return true;
 }
 
 TEST(RecordingEncoder, FramesBeyondTheSlotsAreSkippedAndTheDelaysStayTrue)
@@ -73,7 +52,7 @@ TEST(RecordingEncoder, FramesBeyondTheSlotsAreSkippedAndTheDelaysStayTrue)
         std::vector<bool> taken;
         for (int i = 0; i < 10; ++i) {
             frames.push_back(BarFrame(i));
-            taken.push_back(encoder.Offer(Rows(frames.back()), 100000 * i));
+            taken.push_back(Offer(encoder, frames.back(), 100000 * i));
         }
         // The thread is stuck on the first write: only the slots hold frames.
         EXPECT_EQ(encoder.Skipped(), 10 - slots);
@@ -93,6 +72,52 @@ TEST(RecordingEncoder, FramesBeyondTheSlotsAreSkippedAndTheDelaysStayTrue)
     }
 }
 
+// A grab that fails drops its loan: the slot must come back, or with one
+// slot every frame after it would be skipped.
+TEST(RecordingEncoder, ALoanDroppedUnqueuedGivesItsSlotBack)
+{
+    lv::MemoryStream disk;
+    TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+    {
+        const TFrameLoan slot = encoder.Lend();
+        ASSERT_TRUE(slot);
+        EXPECT_FALSE(encoder.Lend()) << "the one slot is out";
+    }
+    EXPECT_EQ(encoder.Skipped(), 1u);
+    ASSERT_TRUE(Offer(encoder, BarFrame(5), 0)) << "the slot came back";
+    encoder.Finish(100000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(disk.data());
+    ASSERT_EQ(gif.pictures.size(), 1u);
+    EXPECT_EQ(gif.pictures[0].at(5, 0)[0], 0x10);
+}
+
+// The thread reads a queued slot as a frame of the recording's size: a grab
+// that put another bitmap into it must not get that far.
+TEST(RecordingEncoder, RefusesAFrameThatIsNotTheRecordingsShape)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        lv::PixelFormat format;
+    };
+    const Case cases[] = {
+        {"narrower", kW - 1, kH, lv::PixelFormat::Bits32},
+        {"shorter", kW, kH - 1, lv::PixelFormat::Bits32},
+        {"24 bits", kW, kH, lv::PixelFormat::Bits24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lv::MemoryStream disk;
+        TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+        TFrameLoan slot = encoder.Lend();
+        ASSERT_TRUE(slot);
+        slot.Frame() = lv::Bitmap(c.width, c.height, c.format);
+        EXPECT_THROW(encoder.Queue(std::move(slot), 0), lv::InvalidGraphic);
+        encoder.Finish(100000);
+        EXPECT_EQ(encoder.Writer().FramesWritten(), 0u);
+    }
+}
+
 TEST(RecordingEncoder, KeepsUpWhenTheDiskDoes)
 {
     lv::MemoryStream disk;
@@ -101,7 +126,7 @@ TEST(RecordingEncoder, KeepsUpWhenTheDiskDoes)
     for (int i = 0; i < 30; ++i) {
         const auto frame = BarFrame(i);
         // Wait for a free slot as a grabber at a steady rate would.
-        while (!encoder.Offer(Rows(frame), 50000 * i))
+        while (!Offer(encoder, frame, 50000 * i))
             std::this_thread::yield();
         ++taken;
     }
@@ -117,11 +142,11 @@ TEST(RecordingEncoder, AFullDiskStopsItAndTheFileStaysAGif)
     int i = 0;
     for (; i < 500 && !encoder.Failed(); ++i) {
         const auto frame = BarFrame(i);
-        while (!encoder.Offer(Rows(frame), 50000 * i) && !encoder.Failed())
+        while (!Offer(encoder, frame, 50000 * i) && !encoder.Failed())
             std::this_thread::yield();
     }
     EXPECT_TRUE(encoder.Failed());
-    EXPECT_FALSE(encoder.Offer(Rows(BarFrame(0)), 50000 * i)) << "a failed encoder takes nothing";
+    EXPECT_FALSE(Offer(encoder, BarFrame(0), 50000 * i)) << "a failed encoder takes nothing";
     EXPECT_THROW(encoder.Finish(50000 * i), lv::StreamError);
     const auto gif = lv::test::DecodeAnimationWithGiflib(disk.data());
     EXPECT_GT(gif.pictures.size(), 1u);

@@ -103,14 +103,11 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     std::unique_ptr<PointerImage> pointer;
     if (options.pointer)
         pointer = std::make_unique<PointerImage>();
-    const auto grab = [&] {
-        Bitmap frame = GrabScreen(area);
-        if (pointer) {
-            if (frame.pixelFormat() != PixelFormat::Bits32)
-                frame.setPixelFormat(PixelFormat::Bits32);
+    const auto grab = [&](Bitmap& frame) {
+        GrabScreenInto(area, frame);
+        if (pointer)
             pointer->DrawInto(frame, area);
-        }
-        return frame;
+        return true;
     };
 
     const StopSignals stopSignals;
@@ -128,7 +125,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     }
     if (result.skipped > 0)
         std::fprintf(stderr, "lentevisor-cli: %zu of %zu frames were skipped: the encoder could not keep up\n",
-            result.skipped, result.grabbed);
+            result.skipped, result.frames);
     std::printf("%s\n", TerminalSafe(options.output).c_str());
     return 0;
 }

@@ -253,6 +253,41 @@ void copyFromScreen(const xcb::Context& x, const Layout& layout, const Target& t
     }
 }
 
+// copyFromScreen through the shared segment when `sharedMemory`, with the
+// core request as the fallback when the server takes the segment but will
+// not fill it.
+void copyWithFallback(const xcb::Context& x, const Layout& layout, const Target& target, const QRect& clip,
+    const QPoint& origin, bool fillPadding, bool sharedMemory, Bitmap& bitmap)
+{
+    try {
+        copyFromScreen(x, layout, target, clip, origin, fillPadding, sharedMemory, bitmap);
+    } catch (const OutOfResourcesError&) {
+        if (!sharedMemory || !xcb::SharedMemoryGrabs(x))
+            throw;
+        // The core request has the last word (and its refusal, if it refuses too).
+        xcb::StopSharedMemoryGrabs();
+        copyFromScreen(x, layout, target, clip, origin, fillPadding, sharedMemory, bitmap);
+    }
+}
+
+[[noreturn]] void noDisplay()
+{
+    throw OutOfResourcesError("Cannot grab the screen: no X11 display");
+}
+
+Layout knownLayoutOf(const xcb::Context& x)
+{
+    const Layout layout = layoutOf(x);
+    if (layout.bitsPerPixel == 0)
+        throw OutOfResourcesError("Cannot grab the screen: unknown pixel format of the display");
+    return layout;
+}
+
+QRect onScreen(const xcb::Context& x, const QRect& rootRect)
+{
+    return rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+}
+
 // The grab on connection `x`; through the program's shared memory segment
 // only when `sharedMemory` (the segment is the application connection's).
 Bitmap grabOn(const xcb::Context& x, const QRect& rootRect, bool sharedMemory)
@@ -260,14 +295,12 @@ Bitmap grabOn(const xcb::Context& x, const QRect& rootRect, bool sharedMemory)
     if (!x) {
         if (rootRect.isEmpty())
             return Bitmap();
-        throw OutOfResourcesError("Cannot grab the screen: no X11 display");
+        noDisplay();
     }
-    const Layout layout = layoutOf(x);
-    if (layout.bitsPerPixel == 0)
-        throw OutOfResourcesError("Cannot grab the screen: unknown pixel format of the display");
+    const Layout layout = knownLayoutOf(x);
     const Target target = targetFor(layout);
 
-    const QRect clip = rootRect & QRect(0, 0, x.screen->width_in_pixels, x.screen->height_in_pixels);
+    const QRect clip = onScreen(x, rootRect);
     // White shows only where the screen does not reach, and bits packed
     // several to a byte are stored into what the byte held: only then does
     // the new bitmap need its white first.
@@ -280,18 +313,35 @@ Bitmap grabOn(const xcb::Context& x, const QRect& rootRect, bool sharedMemory)
         bitmap.setColorTable(colorTableOf(x, bitmap.bitsPerPixel()));
     if (bitmap.empty() || clip.isEmpty())
         return bitmap; // nothing on the screen: white
-
-    try {
-        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, sharedMemory, bitmap);
-    } catch (const OutOfResourcesError&) {
-        if (!sharedMemory || !xcb::SharedMemoryGrabs(x))
-            throw;
-        // The server took the segment but will not fill it: the core request
-        // has the last word (and its refusal, if it refuses too).
-        xcb::StopSharedMemoryGrabs();
-        copyFromScreen(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, sharedMemory, bitmap);
-    }
+    copyWithFallback(x, layout, target, clip, rootRect.topLeft(), grabFillsEveryByte, sharedMemory, bitmap);
     return bitmap;
+}
+
+// The grab on connection `x` into `frame`, 32 bits, of rootRect's size.
+void grabIntoOn(const xcb::Context& x, const QRect& rootRect, bool sharedMemory, Bitmap& frame)
+{
+    if (frame.pixelFormat() != PixelFormat::Bits32 || frame.width() != std::max(rootRect.width(), 0)
+        || frame.height() != std::max(rootRect.height(), 0))
+        throw InvalidGraphicOperation("The frame is not a 32-bit bitmap of the grabbed area's size");
+    if (frame.empty())
+        return;
+    if (!x)
+        noDisplay();
+    const Layout layout = knownLayoutOf(x);
+    const Target target = targetFor(layout);
+    if (target.format != PixelFormat::Bits32) {
+        // A display of fewer bits a pixel: its own grab, widened. Such a
+        // grab is a fraction of the frame's size.
+        Bitmap own = grabOn(x, rootRect, sharedMemory);
+        own.setPixelFormat(PixelFormat::Bits32);
+        std::memcpy(frame.bits(), own.bits(), frame.byteSize());
+        return;
+    }
+    const QRect clip = onScreen(x, rootRect);
+    if (clip != rootRect) // the frame holds an older one: white where the screen does not reach
+        std::memset(frame.bits(), 0xFF, frame.byteSize());
+    if (!clip.isEmpty())
+        copyWithFallback(x, layout, target, clip, rootRect.topLeft(), false, sharedMemory, frame);
 }
 
 } // namespace
@@ -305,6 +355,11 @@ bool GrabsThroughSharedMemory()
 Bitmap GrabScreen(const QRect& rootRect)
 {
     return grabOn(xcb::CurrentContext(), rootRect, true);
+}
+
+void GrabScreenInto(const QRect& rootRect, Bitmap& frame)
+{
+    grabIntoOn(xcb::CurrentContext(), rootRect, true, frame);
 }
 
 struct ScreenGrabConnection::Connection {
@@ -333,11 +388,11 @@ ScreenGrabConnection::ScreenGrabConnection() : connection_(std::make_unique<Conn
 
 ScreenGrabConnection::~ScreenGrabConnection() = default;
 
-Bitmap ScreenGrabConnection::Grab(const QRect& rootRect)
+void ScreenGrabConnection::GrabInto(const QRect& rootRect, Bitmap& frame)
 {
     // The core request: the shared segment belongs to the application's
     // connection and its thread, and one frame a tick is no great load.
-    return grabOn(connection_->context, rootRect, false);
+    grabIntoOn(connection_->context, rootRect, false, frame);
 }
 
 } // namespace lv

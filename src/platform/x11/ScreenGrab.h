@@ -17,17 +17,24 @@ namespace lv {
 // there is no X display.
 Bitmap GrabScreen(const QRect& rootRect);
 
+// The same pixels widened to 32 bits, written into `frame`: a 32-bit bitmap
+// of the rectangle's size whose content is overwritten, off-screen parts
+// white. A recording grabs into frames it keeps, so that no grab allocates
+// a picture. Raises InvalidGraphicOperation when `frame` is not such a
+// bitmap, else as GrabScreen does.
+void GrabScreenInto(const QRect& rootRect, Bitmap& frame);
+
 // Whether GrabScreen reads the screen through a shared memory segment (the
 // X server offers MIT-SHM and runs on this machine, and the environment
 // variable LV_GRAB_WITHOUT_SHM is unset or empty) rather than having the
 // pixels sent through the connection.
 bool GrabsThroughSharedMemory();
 
-// GrabScreen through a display connection of its own, for a thread other
+// GrabScreenInto through a display connection of its own, for a thread other
 // than the application's: Qt's connection belongs to the GUI thread. Made,
 // used and destroyed on that one thread; it reads the screen with the core
-// request, never through the shared segment. Without a display, Grab raises
-// as GrabScreen does.
+// request, never through the shared segment. Without a display, GrabInto
+// raises as GrabScreenInto does.
 class ScreenGrabConnection {
 public:
     ScreenGrabConnection();
@@ -35,7 +42,7 @@ public:
     ScreenGrabConnection(const ScreenGrabConnection&) = delete;
     ScreenGrabConnection& operator=(const ScreenGrabConnection&) = delete;
 
-    Bitmap Grab(const QRect& rootRect);
+    void GrabInto(const QRect& rootRect, Bitmap& frame);
 
 private:
     struct Connection;

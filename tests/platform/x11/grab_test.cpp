@@ -1,5 +1,6 @@
 #include "platform/x11/ScreenGrab.h"
 
+#include "platform/Errors.h"
 #include "support/qt/Process.h"
 #include "support/qt/Wait.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -235,6 +238,72 @@ TEST(ScreenGrab, PartsOffTheScreenStayWhite)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A recording grabs into frames it keeps, each still holding an older
+// picture: every pixel must be written, from the screen (widened to 32 bits
+// on a display of fewer) or white off it, through the application's
+// connection and through a connection of the grab's own alike.
+void expectGrabIntoKeptFrames()
+{
+    const QRect screen = lv::ScreenRect();
+    const QRect corner(0, 0, 37, 23);
+    const QRect farCorner(screen.right() - 36, screen.bottom() - 22, 37, 23);
+    const QRect large(60, 40, 701, 523); // several bands of the grab
+    PatternWindow a(corner), b(farCorner), c(large);
+    for (const QRect& w : {corner, farCorner, large})
+        grabPattern(w, w);
+
+    struct Case {
+        QRect rect;
+        QRect window; // holds the rectangle's on-screen part
+    };
+    const Case cases[] = {
+        {large, large},
+        {QRect(61, 43, 699, 517), large},
+        {QRect(-5, -4, 21, 11), corner},
+        {QRect(screen.right() - 10, screen.bottom() - 6, 31, 19), farCorner},
+        {QRect(-60, -60, 15, 9), corner},
+    };
+    lv::ScreenGrabConnection own;
+    const std::function<void(const QRect&, Bitmap&)> grabbers[] = {
+        [](const QRect& r, Bitmap& f) { lv::GrabScreenInto(r, f); },
+        [&own](const QRect& r, Bitmap& f) { own.GrabInto(r, f); },
+    };
+    for (std::size_t g = 0; g < std::size(grabbers); ++g) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "grabber " << g << " " << testing::PrintToString(k.rect));
+            Bitmap frame(k.rect.width(), k.rect.height(), PixelFormat::Bits32);
+            std::memset(frame.bits(), 0x5A, frame.byteSize());
+            grabbers[g](k.rect, frame);
+            ASSERT_EQ(frame.pixelFormat(), PixelFormat::Bits32);
+            int wrong = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    const QPoint root = k.rect.topLeft() + QPoint(x, y);
+                    if (!screen.contains(root))
+                        wrong += isWhite(frame, x, y) ? 0 : 1;
+                    else if (pixelOf(frame, x, y) != patternAt(root.x() - k.window.x(), root.y() - k.window.y()))
+                        ++wrong;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+        // The frame is written whole, so it must be just the area's size.
+        for (Bitmap frame : {Bitmap(38, 23, PixelFormat::Bits32), Bitmap(37, 22, PixelFormat::Bits32),
+                 Bitmap(37, 23, PixelFormat::Bits24)})
+            EXPECT_THROW(grabbers[g](corner, frame), lv::InvalidGraphicOperation);
+    }
+}
+
+TEST(ScreenGrab, GrabIntoAKeptFrameWritesEveryPixel)
+{
+    expectGrabIntoKeptFrames();
+}
+
+TEST(Depth16ScreenGrab, GrabIntoAKeptFrameWidensEveryPixel)
+{
+    expectGrabIntoKeptFrames();
 }
 
 TEST(ScreenGrab, EmptyRectangleGivesEmptyBitmap)
