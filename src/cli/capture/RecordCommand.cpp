@@ -2,15 +2,14 @@
 
 #include "capture/RecordingLoop.h"
 #include "cli/TerminalText.h"
-#include "cli/capture/XDisplay.h"
 #include "gif/GIFRecordingEncoder.h"
 #include "platform/Errors.h"
+#include "platform/x11/DisplayConnection.h"
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/PointerImage.h"
 #include "platform/x11/ScreenGrab.h"
 
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
+#include <QCoreApplication>
 
 #include <atomic>
 #include <csignal>
@@ -77,16 +76,15 @@ void sayCannotWrite(const std::string& path)
 
 int RunRecord(const RecordOptions& options, int argc, char** argv)
 {
-    if (!XDisplayReachable()) {
+    // Qt's GUI side is of no use here, and its teardown alone (the font
+    // configuration is loaded only to be freed) makes the stop late: the
+    // recording talks to the display through a connection of its own.
+    const DisplayConnection display;
+    if (!display.isOpen()) {
         std::fputs("lentevisor-cli: no X display to record from (is DISPLAY set and the X server running?)\n", stderr);
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    if (app.nativeInterface<QNativeInterface::QX11Application>() == nullptr) {
-        std::fputs("lentevisor-cli: no X display to record from\n", stderr);
-        return 1;
-    }
+    QCoreApplication app(argc, argv);
     const QRect area = recordedArea(options);
     if (area.isEmpty() || area.width() > 0xFFFF || area.height() > 0xFFFF) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);
