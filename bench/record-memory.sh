@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A long full-screen recording as a user makes one: `lentevisor-cli record
+# --mode full` of a 1920×1080 screen (the desktop screenshot behind a ticking
+# clock and a terminal that scrolls a line every 30 ms) at 15 and at 30
+# frames a second, stopped with Ctrl+C (SIGINT) after 60 seconds.
+#   bench/record-memory.sh [BUILD_DIR] [ROUNDS]   (a Release build; default build-release, 1 round)
+# LV_BENCH_SECONDS changes the length of each recording (default 60).
+# Needs: xvfb openbox x11-apps xterm imagemagick time python3.
+# Prints for each recording: peak RSS of the recording process, frames due
+# (the file's length, the sum of its delays, × fps), frames skipped (as the
+# program reports them), frames in the file (fewer than those encoded where
+# the scene did not change between two grabs: such a frame is folded into
+# the one before), the share of one core used, and the time from SIGINT to
+# the process's exit (the file closed, everything torn down).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-release}
+rounds=${2:-1}
+cli=$build/src/cli/lentevisor-cli
+[ -x "$cli" ] || { echo "no $cli: build lentevisor-cli with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
+for tool in xclock xterm display python3; do
+    command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
+if [ "${LV_RECORD_BENCH_INNER:-}" != 1 ]; then
+    LV_RECORD_BENCH_INNER=1 exec "$root/scripts/with-x.sh" --wm --size 1920x1080 -- "$0" "$build" "$rounds"
+fi
+seconds=${LV_BENCH_SECONDS:-60}
+work=$(mktemp -d)
+scene=()
+cleanup() {
+    [ ${#scene[@]} -gt 0 ] && kill "${scene[@]}" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work/runtime; mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# (display sets the background and then reports a failure to open its own window: ignored)
+display -window root -resize '1920x1080!' "$root/bench/images/screenshot.png" 2>/dev/null || true
+xclock -digital -strftime '%H:%M:%S' -update 1 -geometry 300x60+1500+40 & scene+=($!)
+xterm -geometry 100x40+200+150 -e sh -c 'while :; do date +%T.%N; sleep 0.03; done' & scene+=($!)
+sleep 2
+
+# Frames in a GIF (its image descriptors) and its length in centiseconds
+# (the delays of its graphic control extensions), from a walk over its blocks.
+gif_frames_and_length() {
+    python3 - "$1" <<'EOF'
+import sys
+d = open(sys.argv[1], 'rb').read()
+p = 13 + (3 << ((d[10] & 7) + 1) if d[10] & 0x80 else 0)
+n = cs = 0
+def skip_blocks(p):
+    while d[p]:
+        p += d[p] + 1
+    return p + 1
+while p < len(d) and d[p] != 0x3B:
+    if d[p] == 0x21:
+        if d[p + 1] == 0xF9:
+            cs += d[p + 4] | d[p + 5] << 8
+        p = skip_blocks(p + 2)
+    elif d[p] == 0x2C:
+        n += 1
+        flags = d[p + 9]
+        p += 10 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+        p = skip_blocks(p + 1)
+    else:
+        sys.exit('not a GIF block at %d' % p)
+print(n, cs)
+EOF
+}
+
+record() { # fps round
+    local fps=$1 gif=$work/rec-$1-$2.gif log=$work/time-$1-$2.txt err=$work/err-$1-$2.txt
+    # /usr/bin/time ignores SIGINT itself: the signal goes to its child (which
+    # lentevisor-cli turned into the recording program by exec).
+    /usr/bin/time -v -o "$log" "$cli" record --mode full --duration $((seconds * 10)) --fps "$fps" -o "$gif" \
+        >/dev/null 2>"$err" &
+    local timer=$! child=""
+    for _ in $(seq 100); do child=$(pgrep -P "$timer" || true); [ -n "$child" ] && break; sleep 0.05; done
+    [ -n "$child" ] || { echo "the recording did not start" >&2; exit 1; }
+    # The recording has begun once its file has a frame.
+    for _ in $(seq 200); do [ -s "$gif" ] && break; sleep 0.05; done
+    sleep "$seconds"
+    local t0 t1
+    t0=$(date +%s%N)
+    kill -INT "$child"
+    wait "$timer"
+    t1=$(date +%s%N)
+    local skipped frames cs
+    read -r frames cs < <(gif_frames_and_length "$gif")
+    skipped=$(sed -n 's/.*: \([0-9]*\) of [0-9]* frames were skipped.*/\1/p' "$err")
+    grep -v 'frames were skipped' "$err" >&2 || true
+    printf '%4d %6d %10.1f %8d %8d %8d %8s %10.3f\n' "$fps" "$2" \
+        "$(awk -F': ' '/Maximum resident set size/ {print $2 * 1024 / 1e6}' "$log")" \
+        $(((cs * fps + 99) / 100)) "${skipped:-0}" "$frames" \
+        "$(sed -n 's/.*Percent of CPU this job got: //p' "$log")" \
+        "$(awk -v a="$t0" -v b="$t1" 'BEGIN {print (b - a) / 1e9}')"
+    rm -f "$gif"
+}
+
+echo "$seconds-second recordings of a 1920x1080 screen, stopped by SIGINT"
+printf '%4s %6s %10s %8s %8s %8s %8s %10s\n' fps round "peak MB" due skipped "in file" CPU "stop s"
+for ((r = 1; r <= rounds; r++)); do
+    for fps in 15 30; do
+        record "$fps" "$r"
+    done
+done
