@@ -3,9 +3,12 @@
 # --mode full` of a 1920×1080 screen (the desktop screenshot behind a ticking
 # clock and a terminal that scrolls a line every 30 ms) at 15 and at 30
 # frames a second, stopped with Ctrl+C (SIGINT) after 60 seconds.
-#   bench/record-memory.sh [BUILD_DIR] [ROUNDS]   (a Release build; default build-release, 1 round)
-# LV_BENCH_SECONDS changes the length of each recording (default 60).
-# Needs: xvfb openbox x11-apps xterm imagemagick time python3.
+#   bench/record-memory.sh [BUILD_DIR...]   (Release builds; default build-release)
+# Several build folders (a change and what it started from) take turns in
+# each round, so that they meet the same load on a shared machine.
+# LV_BENCH_ROUNDS sets the rounds (default 1), LV_BENCH_SECONDS the length of
+# each recording (default 60).
+# Needs: xvfb openbox x11-apps xterm imagemagick time procps python3.
 # Prints for each recording: peak RSS of the recording process, frames due
 # (the file's length, the sum of its delays, × fps), frames skipped (as the
 # program reports them), frames in the file (fewer than those encoded where
@@ -14,18 +17,22 @@
 # the process's exit (the file closed, everything torn down).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-release}
-rounds=${2:-1}
-cli=$build/src/cli/lentevisor-cli
-[ -x "$cli" ] || { echo "no $cli: build lentevisor-cli with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
+[ $# -gt 0 ] || set -- "$root/build-release"
+for build in "$@"; do
+    [ -x "$build/src/cli/lentevisor-cli" ] || {
+        echo "no $build/src/cli/lentevisor-cli: build lentevisor-cli with -DCMAKE_BUILD_TYPE=Release first" >&2
+        exit 1
+    }
+done
 for tool in xclock xterm display python3; do
     command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 if [ "${LV_RECORD_BENCH_INNER:-}" != 1 ]; then
-    LV_RECORD_BENCH_INNER=1 exec "$root/scripts/with-x.sh" --wm --size 1920x1080 -- "$0" "$build" "$rounds"
+    LV_RECORD_BENCH_INNER=1 exec "$root/scripts/with-x.sh" --wm --size 1920x1080 -- "$0" "$@"
 fi
 seconds=${LV_BENCH_SECONDS:-60}
+rounds=${LV_BENCH_ROUNDS:-1}
 work=$(mktemp -d)
 scene=()
 cleanup() {
@@ -69,8 +76,8 @@ print(n, cs)
 EOF
 }
 
-record() { # fps round
-    local fps=$1 gif=$work/rec-$1-$2.gif log=$work/time-$1-$2.txt err=$work/err-$1-$2.txt
+record() { # build fps round
+    local cli=$1/src/cli/lentevisor-cli fps=$2 gif=$work/rec.gif log=$work/time.txt err=$work/err.txt
     # /usr/bin/time ignores SIGINT itself: the signal goes to its child (which
     # lentevisor-cli turned into the recording program by exec).
     /usr/bin/time -v -o "$log" "$cli" record --mode full --duration $((seconds * 10)) --fps "$fps" -o "$gif" \
@@ -90,7 +97,7 @@ record() { # fps round
     read -r frames cs < <(gif_frames_and_length "$gif")
     skipped=$(sed -n 's/.*: \([0-9]*\) of [0-9]* frames were skipped.*/\1/p' "$err")
     grep -v 'frames were skipped' "$err" >&2 || true
-    printf '%4d %6d %10.1f %8d %8d %8d %8s %10.3f\n' "$fps" "$2" \
+    printf '%-24s %4d %6d %10.1f %8d %8d %8d %8s %10.3f\n' "$(basename "$1")" "$fps" "$3" \
         "$(awk -F': ' '/Maximum resident set size/ {print $2 * 1024 / 1e6}' "$log")" \
         $(((cs * fps + 99) / 100)) "${skipped:-0}" "$frames" \
         "$(sed -n 's/.*Percent of CPU this job got: //p' "$log")" \
@@ -99,9 +106,11 @@ record() { # fps round
 }
 
 echo "$seconds-second recordings of a 1920x1080 screen, stopped by SIGINT"
-printf '%4s %6s %10s %8s %8s %8s %8s %10s\n' fps round "peak MB" due skipped "in file" CPU "stop s"
+printf '%-24s %4s %6s %10s %8s %8s %8s %8s %10s\n' build fps round "peak MB" due skipped "in file" CPU "stop s"
 for ((r = 1; r <= rounds; r++)); do
     for fps in 15 30; do
-        record "$fps" "$r"
+        for build in "$@"; do
+            record "$build" "$fps" "$r"
+        done
     done
 done
