@@ -58,7 +58,7 @@ void TGifRecording::Run(Options options)
             pointer.emplace();
         bool grabbedOne = false;
         const auto grab = [&](Bitmap& frame) {
-            // Held: the frame before lasts on, as a copy of it would show.
+            // Held: the frame before again, which the loop repeats from its slot.
             const bool repeat = held_.load() && grabbedOne;
             if (!repeat) {
                 screen.GrabInto(options.area, frame);

@@ -45,7 +45,9 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
             ++result.frames;
             if (gif::TFrameLoan slot = encoder.Lend()) {
                 const std::int64_t grabbedAtUs = clock.NowUs();
-                if (grab(slot.Frame())) {
+                // Nothing changed: the slot that still holds the frame
+                // before goes again as it is, as a copy of it would.
+                if (grab(slot.Frame()) || slot.HoldsNewest()) {
                     encoder.Queue(std::move(slot), grabbedAtUs - startUs);
                     queuedAny = true;
                 }

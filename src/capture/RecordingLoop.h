@@ -38,11 +38,12 @@ struct TRecordingResult {
 
 // Writes the recorded area as it is now into `frame`: a 32-bit bitmap of the
 // area's size (a slot of the encoder's) that still holds an older frame,
-// every byte of which is to be overwritten. Returns false instead when the
-// frame is to show what the one before showed: nothing new is queued and the
-// frame before lasts longer (never for the first frame). The grab may raise:
-// the loop stops and the error goes on, after the encoder has finished the
-// file with what it had.
+// every byte of which is to be overwritten. Returns false instead, and leaves
+// `frame` as it is, when the frame is to show what the one before showed
+// (never for the first frame): the frame before is queued again where its
+// slot still holds it, else nothing is queued and it lasts longer. The grab
+// may raise: the loop stops and the error goes on, after the encoder has
+// finished the file with what it had.
 using GrabFunction = std::function<bool(Bitmap& frame)>;
 
 // Grabs `fps` frames a second for `durationUs` into the encoder's free slots,

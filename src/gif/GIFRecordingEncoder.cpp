@@ -8,7 +8,7 @@
 namespace lv::gif {
 
 TFrameLoan::TFrameLoan(TFrameLoan&& other) noexcept
-    : owner_(std::exchange(other.owner_, nullptr)), slot_(other.slot_)
+    : owner_(std::exchange(other.owner_, nullptr)), slot_(other.slot_), holdsNewest_(other.holdsNewest_)
 {
 }
 
@@ -18,6 +18,7 @@ TFrameLoan& TFrameLoan::operator=(TFrameLoan&& other) noexcept
         GiveBack();
         owner_ = std::exchange(other.owner_, nullptr);
         slot_ = other.slot_;
+        holdsNewest_ = other.holdsNewest_;
     }
     return *this;
 }
@@ -66,9 +67,17 @@ TFrameLoan TGIFRecordingEncoder::Lend()
         ++skipped_;
         return {};
     }
+    // The newest frame's slot first: a grab that finds nothing changed can
+    // queue it again as it is.
+    const auto newest = std::find(free_.begin(), free_.end(), newest_);
+    if (newestIntact_ && newest != free_.end())
+        std::iter_swap(newest, free_.end() - 1);
     const std::size_t slot = free_.back();
     free_.pop_back();
-    return {*this, slot};
+    const bool holdsNewest = newestIntact_ && slot == newest_;
+    if (holdsNewest)
+        newestIntact_ = false; // the grabber's to overwrite now; Queue says whether it kept it
+    return {*this, slot, holdsNewest};
 }
 
 void TGIFRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
@@ -86,6 +95,8 @@ void TGIFRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
         const std::lock_guard lock(mutex_);
         lastTimeUs_ = std::max(lastTimeUs_, timeUs);
         queue_[(queueHead_ + queueCount_++) % queue_.size()] = loan.slot_;
+        newest_ = loan.slot_;
+        newestIntact_ = true;
     }
     queued_.notify_one();
 }

@@ -29,7 +29,9 @@ class TGIFRecordingEncoder;
 // holding whatever frame it held before, to be overwritten whole. It goes to
 // the encoder with TGIFRecordingEncoder::Queue; a loan dropped unqueued (a
 // grab that failed) gives the slot back. An empty loan lends nothing: no slot
-// was free, and that frame is skipped.
+// was free, and that frame is skipped. The slot holding the frame queued last
+// is lent first once it is free: queued again untouched, it repeats that
+// frame without a copy.
 class TFrameLoan {
 public:
     TFrameLoan() = default;
@@ -41,14 +43,20 @@ public:
 
     explicit operator bool() const { return owner_ != nullptr; }
     lv::Bitmap& Frame() const;
+    // Whether the slot still holds the frame queued last, as it was queued.
+    bool HoldsNewest() const { return holdsNewest_; }
 
 private:
     friend class TGIFRecordingEncoder;
-    TFrameLoan(TGIFRecordingEncoder& owner, std::size_t slot) : owner_(&owner), slot_(slot) {}
+    TFrameLoan(TGIFRecordingEncoder& owner, std::size_t slot, bool holdsNewest)
+        : owner_(&owner), slot_(slot), holdsNewest_(holdsNewest)
+    {
+    }
     void GiveBack() noexcept;
 
     TGIFRecordingEncoder* owner_ = nullptr;
     std::size_t slot_ = 0;
+    bool holdsNewest_ = false;
 };
 
 class TGIFRecordingEncoder {
@@ -109,6 +117,10 @@ private:
     std::exception_ptr error_;
     std::size_t skipped_ = 0;
     std::size_t offered_ = 0;
+    // The slot of the frame queued last, and whether it still holds that
+    // frame: not so once it has been lent out again and come back unqueued.
+    std::size_t newest_ = 0;
+    bool newestIntact_ = false;
     std::int64_t lastTimeUs_ = 0;
 
     std::thread thread_; // last: starts once everything above is ready

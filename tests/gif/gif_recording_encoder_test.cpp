@@ -91,6 +91,44 @@ TEST(RecordingEncoder, ALoanDroppedUnqueuedGivesItsSlotBack)
     EXPECT_EQ(gif.pictures[0].at(5, 0)[0], 0x10);
 }
 
+// A held recording repeats its last frame by queueing that frame's slot
+// again untouched: a loan may say it holds that frame only while nothing
+// else can have been written into it.
+TEST(RecordingEncoder, ALoanHoldsTheNewestFrameOnlyWhileItIsIntact)
+{
+    lv::MemoryStream disk;
+    TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+    const auto lend = [&] {
+        TFrameLoan slot;
+        while (!(slot = encoder.Lend())) // the thread has the one slot for a moment
+            std::this_thread::yield();
+        return slot;
+    };
+    {
+        const TFrameLoan slot = lend();
+        EXPECT_FALSE(slot.HoldsNewest()) << "nothing was queued yet";
+    }
+    ASSERT_TRUE(Offer(encoder, BarFrame(3), 0));
+    {
+        TFrameLoan slot = lend();
+        ASSERT_TRUE(slot.HoldsNewest());
+        encoder.Queue(std::move(slot), 100000); // the same frame again
+    }
+    {
+        const TFrameLoan slot = lend();
+        EXPECT_TRUE(slot.HoldsNewest()) << "queued again untouched, it still holds it";
+        // Dropped unqueued: a grab that failed halfway may have written into it.
+    }
+    EXPECT_FALSE(lend().HoldsNewest());
+    encoder.Finish(300000);
+    EXPECT_EQ(encoder.Writer().FramesWritten(), 1u);
+    EXPECT_EQ(encoder.Writer().FramesUnchanged(), 1u);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(disk.data());
+    ASSERT_EQ(gif.pictures.size(), 1u);
+    EXPECT_EQ(gif.delays, (std::vector<int>{30}));
+    EXPECT_EQ(gif.pictures[0].at(3, 0)[0], 0x10);
+}
+
 // The thread reads a queued slot as a frame of the recording's size: a grab
 // that put another bitmap into it must not get that far.
 TEST(RecordingEncoder, RefusesAFrameThatIsNotTheRecordingsShape)
