@@ -16,6 +16,18 @@ CliOptions parse(std::vector<std::string_view> args)
     return ParseCliArguments(args);
 }
 
+// Each command line is refused as a usage error.
+void ExpectUsageErrors(const std::vector<std::vector<std::string_view>>& cases)
+{
+    for (const auto& args : cases) {
+        std::string joined;
+        for (const auto a : args)
+            joined += std::string(a) + ' ';
+        SCOPED_TRACE(joined);
+        EXPECT_THROW(parse(args), UsageError);
+    }
+}
+
 } // namespace
 
 TEST(CliOptions, ConvertArguments)
@@ -102,12 +114,7 @@ TEST(CliOptions, BadArgumentsAreUsageErrors)
         {"convert", "a.ppm", "b.jpg", "--palette", "1"},
         {"convert", "a.ppm", "b.bmp", "--colour", "1"},
     };
-    for (const auto& args : cases) {
-        std::string joined;
-        for (const auto a : args)
-            joined += std::string(a) + " ";
-        EXPECT_THROW(parse(args), UsageError) << joined;
-    }
+    ExpectUsageErrors(cases);
 }
 
 TEST(CliOptions, CaptureArguments)
@@ -161,13 +168,7 @@ TEST(CliOptions, BadCaptureArgumentsAreUsageErrors)
         {"capture", "--depth", "24"},                             // convert's option
         {"capture", "shot.jpg"},
     };
-    for (const auto& args : cases) {
-        std::string joined;
-        for (const auto a : args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
-        EXPECT_THROW(parse(args), UsageError);
-    }
+    ExpectUsageErrors(cases);
 }
 
 TEST(CliOptions, RecordArguments)
@@ -227,13 +228,7 @@ TEST(CliOptions, BadRecordArgumentsAreUsageErrors)
         {"record", "--mode", "full", "--duration", "5", "--format", "gif", "-o", "x.gif"}, // capture's option
         {"record", "--mode", "full", "--duration", "5", "x.gif"},
     };
-    for (const auto& args : cases) {
-        std::string joined;
-        for (const auto a : args)
-            joined += std::string(a) + ' ';
-        SCOPED_TRACE(joined);
-        EXPECT_THROW(parse(args), UsageError);
-    }
+    ExpectUsageErrors(cases);
 }
 
 TEST(CliOptions, CaptureOutputTakesItsFormatFromTheExtensionUnlessToldOtherwise)
