@@ -229,9 +229,9 @@ void TGIFAnimationWriter::ChooseResent(const TFrameRows& frame, const TRect& cha
     frameRect_ = grown;
 }
 
-TPalette TGIFAnimationWriter::FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit)
+TPalette TGIFAnimationWriter::FramePalette(
+    const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours, int colorLimit)
 {
-    const std::vector<std::uint32_t> colours = counts_.ByCount();
     TPalette palette;
     if (!counts_.Overflowed() && colours.size() <= static_cast<std::size_t>(colorLimit)) {
         for (const std::uint32_t c : colours)
@@ -313,10 +313,10 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
 
     // The global table when the colours are there or fit in its free entries;
     // the frequent colours get the low indices, and with them short codes.
+    const std::vector<std::uint32_t> colours = counts_.ByCount(); // most pixels first
     frameIsLocal_ = true;
     frameExact_ = !counts_.Overflowed() && counts_.Distinct() <= kTableColours;
     if (frameExact_) {
-        const std::vector<std::uint32_t> colours = counts_.ByCount();
         std::size_t missing = 0;
         for (const std::uint32_t c : colours)
             missing += globalIndex_.Find(c) < 0 ? 1 : 0;
@@ -334,7 +334,7 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
     int transparent = 0;
     int tableBits = 0;
     if (frameIsLocal_) {
-        local_ = FramePalette(frame, rect, kTableColours);
+        local_ = FramePalette(frame, rect, colours, kTableColours);
         transparent = static_cast<int>(local_.size());
         tableBits = BitsForColorCount(transparent + 1);
         IndexRect(frame, rect, TExactColorIndex(local_), local_, transparent, transparent);
@@ -343,7 +343,7 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
         // the codes need only reach the highest index used.
         std::array<bool, kGlobalEntries> used{};
         int highest = 0;
-        for (const std::uint32_t c : counts_.ByCount()) {
+        for (const std::uint32_t c : colours) {
             const int index = globalIndex_.Find(c);
             used[static_cast<std::size_t>(index)] = true;
             highest = std::max(highest, index);

@@ -100,7 +100,9 @@ private:
     // fit in `colorLimit`; else the most frequent half exactly (on a screen,
     // the backgrounds and the text's ink, which a shade off shows at once)
     // and octree colours for the rest.
-    TPalette FramePalette(const TFrameRows& frame, const TRect& rect, int colorLimit);
+    // `colours` are those of `counts_`, most pixels first.
+    TPalette FramePalette(
+        const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours, int colorLimit);
     void WriteHeader();
     void WriteNewGlobalEntries();
     void WritePending(std::int64_t untilUs);
