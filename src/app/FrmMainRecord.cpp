@@ -210,12 +210,17 @@ void TFrmMain::lockGeometry(bool locked)
 void TFrmMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    // Moved from outside (the window manager): back to where the recording started.
+    // Moved from outside (the window manager): back to where the recording
+    // started. Until it is back and repainted, the window may stand over the
+    // area: the frames repeat the last one meanwhile.
     if (isRecording() && lockedGeometry_.isValid() && pos() != lockedGeometry_.topLeft()) {
+        updateRecordingHold();
         const QPoint back = lockedGeometry_.topLeft();
         QTimer::singleShot(0, this, [this, back] {
-            if (isRecording())
-                move(back);
+            if (!isRecording())
+                return;
+            move(back);
+            QTimer::singleShot(kRepaintSettleMs, this, &TFrmMain::updateRecordingHold);
         });
     }
 }
@@ -227,7 +232,7 @@ void TFrmMain::updateRecordingHold()
     // Only what covers the area matters: a post-capture dialog left open
     // beside it must not freeze the recording.
     const QRect area = ToLogicalPixels(recording_->Area());
-    bool ours = false;
+    bool ours = lockedGeometry_.isValid() && pos() != lockedGeometry_.topLeft(); // moved off its place
     for (const QWidget* top : QApplication::topLevelWidgets())
         ours = ours
             || (top != this && top->isVisible() && top->windowType() != Qt::Desktop
