@@ -1,5 +1,7 @@
 #include "app/AppWindows.h"
 
+#include "platform/session/ChooseDesktop.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
@@ -7,7 +9,7 @@
 namespace lv {
 
 TAppWindows::TAppWindows()
-    : Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
+    : Desktop(ChooseDesktop()), FrmMain(*Desktop), Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
       FormTam(new TFormTam(&FrmMain))
 {
     FrmMain.setDialogs(&Dialogs, FormTam);

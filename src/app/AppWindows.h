@@ -5,6 +5,9 @@
 #include "app/FormTam.h"
 #include "app/FrmMain.h"
 #include "app/MainDialogs.h"
+#include "desktop/DesktopBackend.h"
+
+#include <memory>
 
 namespace lv {
 
@@ -15,6 +18,8 @@ public:
     // Shows the main window centred on the primary screen.
     void showCentred();
 
+    // Chosen once, for the whole run, from the session the program started in.
+    std::unique_ptr<IDesktopBackend> Desktop;
     TFrmMain FrmMain;
     TMainDialogs Dialogs;
     TFormTam* FormTam = nullptr; // child of FrmMain

@@ -2,13 +2,13 @@
 
 #include "app/DevicePixels.h"
 #include "app/FormTam.h"
-#include "app/GifRecording.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
 #include "app/ServerPosition.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
+#include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -61,7 +61,8 @@ QFrame* makeBevel(QWidget* parent, const char* name)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), desktop_(desktop)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);

@@ -3,7 +3,7 @@
 // border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
-#include "app/ProcessExitHook.h"
+#include "platform/ProcessExitHook.h"
 #include "app/WindowFrame.h"
 #include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
@@ -29,7 +29,7 @@ class QToolButton;
 namespace lv {
 
 class GlobalHotKey;
-class TGifRecording;
+class TRecordingSession;
 class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
@@ -44,7 +44,8 @@ public:
     static constexpr int kMinimumHeight = 65;
     static constexpr int kMinimumWidth = 2 * TWindowFrame::kBorderWidth + 1;
 
-    explicit TFrmMain(QWidget* parent = nullptr);
+    // The window works on `desktop`, which outlives it.
+    explicit TFrmMain(IDesktopBackend& desktop, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // The dialogs are created after the main window; they are linked here.
@@ -194,26 +195,26 @@ private:
     void hideAndWait() override;
     void showAgain() override;
     void enableLastCapture() override;
-    QString foregroundWindowTitle() override;
-    QRect foregroundWindowRect() override;
-    QRect screenRect() override;
-    Bitmap grab(const QRect& rootRect) override;
+    bool fullScreenIsPrimaryMonitor() const override;
+    DesktopWindowId windowId() const override;
     void playCameraSound() override;
     void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
+    void captureFailed(const TCaptureFailure& failure) override;
     void setLastCapturePath(const QString& path) override;
     void showSavedDialog() override;
 
+    IDesktopBackend& desktop_;
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
     GlobalHotKey* hotKey_ = nullptr;
     GlobalHotKey* recordHotKey_ = nullptr;
-    std::unique_ptr<TGifRecording> recording_;
+    std::unique_ptr<TRecordingSession> recording_;
     unsigned recordingGeneration_ = 0; // tells a late "ended" of a finished recording from the running one's
     QString recordingPath_;
     QRect lockedGeometry_;
     QElapsedTimer recordingClock_;
     TCaptureFileWriter writer_;
-    TCapturePipeline pipeline_{*this, writer_};
+    TCapturePipeline pipeline_{*this, desktop_, writer_};
     TWindowFrame frame_{*this};
     bool shownOnce_ = false;
     bool activatedOnce_ = false;

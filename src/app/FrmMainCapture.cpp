@@ -2,6 +2,7 @@
 #include "app/FrmMain.h"
 
 #include "app/DevicePixels.h"
+#include "app/FailureMessages.h"
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
 #include "capture/AppPaths.h"
@@ -13,9 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/GlobalHotKey.h"
-#include "platform/x11/ScreenGrab.h"
 #include "platform/x11/Shell.h"
 #include "platform/x11/Sound.h"
 
@@ -145,29 +144,15 @@ void TFrmMain::enableLastCapture()
     Ultimacaptura1->setEnabled(true);
 }
 
-QString TFrmMain::foregroundWindowTitle()
-{
-    const ForegroundWindowInfo info = ForegroundWindow();
-    // Our own caption may not have reached the server yet.
-    if (info.window != 0 && info.window == NativeWindowId(*this))
-        return windowTitle().left(99);
-    return info.title;
-}
-
-QRect TFrmMain::foregroundWindowRect()
-{
-    return ForegroundWindow().outerRect;
-}
-
-QRect TFrmMain::screenRect()
+bool TFrmMain::fullScreenIsPrimaryMonitor() const
 {
     // Full-screen mode takes the screen the user works on, not every monitor.
-    return PrimaryMonitorRect();
+    return true;
 }
 
-Bitmap TFrmMain::grab(const QRect& rootRect)
+DesktopWindowId TFrmMain::windowId() const
 {
-    return GrabScreen(rootRect);
+    return NativeWindowId(*this);
 }
 
 void TFrmMain::playCameraSound()
@@ -188,6 +173,11 @@ void TFrmMain::showMessage(MessageIcon icon, const QString& title, const QString
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(boxIcon, title, shown, QMessageBox::Ok, this);
     box.exec();
+}
+
+void TFrmMain::captureFailed(const TCaptureFailure& failure)
+{
+    showMessage(MessageIcon::Error, QStringLiteral("Error"), SpanishText(failure));
 }
 
 void TFrmMain::setLastCapturePath(const QString& path)

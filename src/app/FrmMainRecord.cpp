@@ -3,11 +3,11 @@
 #include "app/DevicePixels.h"
 #include "app/FrmMain.h"
 
-#include "app/GifRecording.h"
 #include "app/MainDialogs.h"
 #include "capture/AppPaths.h"
 #include "capture/CaptureKinds.h"
 #include "capture/PrivateProfile.h"
+#include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -87,17 +87,18 @@ void TFrmMain::GrabarGIF1Click()
         btn_marcoClick();
     }
     const QRect area = holeOnScreen();
-    if (area.width() <= 0 || area.height() <= 0 || area.width() > 0xFFFF || area.height() > 0xFFFF)
+    if (!IsRecordableArea(area))
         return;
 
-    enableLastCapture();
+    pipeline_.beginRequest();
     TSharedState& state = SharedState();
-    ++state.CaptureCount;
-    CreateCapturesFolder(state.CapturesFolder);
 
     // The menu that started it may just have closed over the hole.
-    const TGifRecording::Options options{area, dialogs_ ? dialogs_->recordFps() : kDefaultRecordFps,
-        dialogs_ ? dialogs_->recordPointer() : kDefaultRecordPointer, kRepaintSettleMs};
+    TRecordingRequest request;
+    request.area = area;
+    request.fps = dialogs_ ? dialogs_->recordFps() : kDefaultRecordFps;
+    request.pointer = dialogs_ ? dialogs_->recordPointer() : kDefaultRecordPointer;
+    request.startDelayMs = kRepaintSettleMs;
     const unsigned generation = ++recordingGeneration_;
     // Told on the recording's thread; acted on here.
     auto ended = [this, generation] {
@@ -106,13 +107,13 @@ void TFrmMain::GrabarGIF1Click()
     try {
         // The name is taken now, so that the file carries it from its first
         // frame: what a full disk leaves behind is found where it belongs.
-        recordingPath_ = pipeline_.createNewFile(ExtensionFor(OutputFormat::Gif), foregroundWindowTitle(),
-            [&](const QString& path) {
-                recording_ = std::make_unique<TGifRecording>(QFile::encodeName(path).toStdString(), options, ended);
+        recordingPath_ = pipeline_.createNewFile(ExtensionFor(OutputFormat::Gif),
+            pipeline_.titleOf(desktop_.foregroundWindow()), [&](const QString& path) {
+                recording_ = std::make_unique<TRecordingSession>(
+                    QFile::encodeName(path).toStdString(), request, desktop_, ended);
             });
     } catch (...) {
-        const QString message = TCapturePipeline::saveFailureText(std::current_exception(), state.CapturesFolder);
-        showMessage(MessageIcon::Error, QStringLiteral("Error"), message);
+        captureFailed(TCaptureFailure::OfSave(std::current_exception(), state.CapturesFolder));
         return;
     }
 
@@ -171,19 +172,10 @@ void TFrmMain::finishRecording(bool folderLost)
     FormResize(); // the caption with the hole's size again
 
     const bool failed = folderLost || error != nullptr;
-    if (failed) {
-        showMessage(MessageIcon::Error, QStringLiteral("Error"),
-            TCapturePipeline::saveFailureText(error, SharedState().CapturesFolder));
-    }
+    if (failed)
+        captureFailed(TCaptureFailure::OfSave(error, SharedState().CapturesFolder));
     // Then as after a capture: the sound, the window in front, the dialog.
-    if (soundEnabled())
-        playCameraSound();
-    bringToFront();
-    if (!failed) {
-        setLastCapturePath(recordingPath_);
-        if (savedDialogWanted())
-            showSavedDialog();
-    }
+    pipeline_.endRequest(recordingPath_, failed);
 }
 
 void TFrmMain::lockGeometry(bool locked)

@@ -1,8 +1,11 @@
 #pragma once
-// What one capture request needs from the program around it. The main window
-// provides the real thing; the tests provide fakes, so that the order of the
-// steps and every outcome can be checked without a display.
+// What one capture request needs from the program around it: the options,
+// the window and the user. The desktop is the backend's (desktop/). The main
+// window provides the real thing; the tests provide fakes, so that the order
+// of the steps and every outcome can be checked without a display.
+#include "capture/CaptureFailure.h"
 #include "capture/CaptureTypes.h"
+#include "desktop/DesktopBackend.h"
 #include "platform/Bitmap.h"
 
 #include <QRect>
@@ -22,28 +25,31 @@ public:
     virtual QString namePattern() const = 0;
     virtual bool soundEnabled() const = 0;
     virtual bool savedDialogWanted() const = 0;  // "No volver a mostrar este mensaje" unchecked
+    // Full-screen mode takes the primary monitor (the window: the screen the
+    // user works on), or every monitor together (the command line).
+    virtual bool fullScreenIsPrimaryMonitor() const = 0;
 
     // The main window.
     virtual bool isMainWindowActive() const = 0;
     virtual QString caption() const = 0;
     virtual void setCaption(const QString& caption) = 0;
     virtual void bringToFront() = 0;
-    virtual QRect holeOnScreen() const = 0;      // the hole in root-window coordinates (device pixels)
+    virtual QRect holeOnScreen() const = 0;      // the hole in desktop coordinates (device pixels)
+    // The window on the desktop, to know it when it is the foreground one;
+    // 0 for none.
+    virtual DesktopWindowId windowId() const = 0;
     // Hides the window and comes back once the screen beneath has repainted.
     // Events keep flowing meanwhile.
     virtual void hideAndWait() = 0;
     virtual void showAgain() = 0;
     virtual void enableLastCapture() = 0;        // "Ultima captura..."
 
-    // The desktop.
-    virtual QString foregroundWindowTitle() = 0; // at most 99 characters
-    virtual QRect foregroundWindowRect() = 0;    // outer rectangle, frame included
-    virtual QRect screenRect() = 0;              // what full-screen mode takes (device pixels)
-    virtual Bitmap grab(const QRect& rootRect) = 0; // device-dependent, the display's format
-    virtual void playCameraSound() = 0;
-
     // The user.
+    virtual void playCameraSound() = 0;
+    // Information only; failures go to captureFailed.
     virtual void showMessage(MessageIcon icon, const QString& title, const QString& text) = 0;
+    // Nothing was delivered, or the save failed: said in the host's words.
+    virtual void captureFailed(const TCaptureFailure& failure) = 0;
     virtual void setLastCapturePath(const QString& path) = 0; // the post-capture dialog's label
     virtual void showSavedDialog() = 0;                       // modal
 };

@@ -109,16 +109,12 @@ void TCapturePipeline::run()
         return;
     }
 
-    host_.enableLastCapture();
-    TSharedState& state = SharedState();
-    ++state.CaptureCount;
-
+    beginRequest();
     WindowRestorer restorer(host_);
     restorer.setCaption(QString::fromUtf8(kCapturingCaption));
-    const QString windowTitle = host_.foregroundWindowTitle();
-
-    // A folder that cannot be made shows up as a failed save.
-    CreateCapturesFolder(state.CapturesFolder);
+    // Asked once: the title in the name and the rectangle grabbed are of the same window.
+    const std::optional<DesktopWindow> foreground = desktop_.foregroundWindow();
+    const QString windowTitle = titleOf(foreground);
 
     const OutputFormat format = host_.outputFormat();
     QString savedPath;
@@ -127,15 +123,21 @@ void TCapturePipeline::run()
         Bitmap capture;
         if (mode == CaptureMode::Frame) {
             host_.bringToFront();
-            capture = host_.grab(nonNegative(host_.holeOnScreen()));
+            capture = GrabAndWait(desktop_, nonNegative(host_.holeOnScreen()));
         } else {
             {
                 WaitFlag wait(waiting_);
                 restorer.hidden();
                 host_.hideAndWait();
+                QRect source;
+                if (mode == CaptureMode::FullScreen)
+                    source = host_.fullScreenIsPrimaryMonitor() ? desktop_.primaryMonitorRect() : desktop_.screenRect();
+                else if (foreground)
+                    source = foreground->outerRect;
+                else
+                    throw DesktopError(DesktopFailure::NotOffered, "this desktop does not tell which window is in front");
+                capture = GrabAndWait(desktop_, nonNegative(source));
             }
-            const QRect source = mode == CaptureMode::ActiveWindow ? host_.foregroundWindowRect() : host_.screenRect();
-            capture = host_.grab(nonNegative(source));
             restorer.shown();
         }
 
@@ -143,29 +145,52 @@ void TCapturePipeline::run()
             writer_.copyToClipboard(capture);
         else
             savedPath = saveToFile(capture, format, windowTitle, failed);
-    } catch (const std::exception& e) {
-        // Outside the save step: a grab that the display refused, a clipboard
+    } catch (const std::exception&) {
+        // Outside the save step: a grab that the desktop refused, a clipboard
         // held by another program. Nothing was delivered; say why.
         restorer.shown();
         restorer.restoreCaption();
-        host_.showMessage(MessageIcon::Error, QStringLiteral("Error"), QString::fromLocal8Bit(e.what()));
+        host_.captureFailed(TCaptureFailure::OfDesktop(std::current_exception()));
         return;
     }
 
-    if (host_.soundEnabled())
-        host_.playCameraSound();
-
-    restorer.restoreCaption();
-    host_.bringToFront();
-
-    if (!failed) {
-        host_.setLastCapturePath(format == OutputFormat::Clipboard ? state.CapturesFolder : savedPath);
-        if (format != OutputFormat::Clipboard && host_.savedDialogWanted())
-            host_.showSavedDialog();
-    }
+    endRequest(savedPath, failed, format == OutputFormat::Clipboard, [&restorer] { restorer.restoreCaption(); });
     if (format == OutputFormat::Clipboard)
         host_.showMessage(MessageIcon::Information, QStringLiteral("Captura realizada"),
             QString::fromUtf8(kCopiedToClipboardText));
+}
+
+void TCapturePipeline::beginRequest()
+{
+    host_.enableLastCapture();
+    TSharedState& state = SharedState();
+    ++state.CaptureCount;
+    CreateCapturesFolder(state.CapturesFolder);
+}
+
+void TCapturePipeline::endRequest(const QString& savedPath, bool failed, bool toClipboard,
+    const std::function<void()>& afterSound)
+{
+    if (host_.soundEnabled())
+        host_.playCameraSound();
+    if (afterSound)
+        afterSound();
+    host_.bringToFront();
+    if (failed)
+        return;
+    host_.setLastCapturePath(toClipboard ? SharedState().CapturesFolder : savedPath);
+    if (!toClipboard && host_.savedDialogWanted())
+        host_.showSavedDialog();
+}
+
+QString TCapturePipeline::titleOf(const std::optional<DesktopWindow>& foreground) const
+{
+    if (!foreground)
+        return {};
+    // Our own caption may not have reached the desktop yet.
+    if (foreground->id != 0 && foreground->id == host_.windowId())
+        return host_.caption().left(99);
+    return foreground->title;
 }
 
 QString TCapturePipeline::createNewFile(const QString& extension, const QString& windowTitle,
@@ -193,30 +218,17 @@ QString TCapturePipeline::createNewFile(const QString& extension, const QString&
     }
 }
 
-QString TCapturePipeline::saveFailureText(const std::exception_ptr& error, const QString& folder)
-{
-    if (!error)
-        return QString::fromUtf8(kSaveFailedText) + folder;
-    try {
-        std::rethrow_exception(error);
-    } catch (const NameTooLongError&) {
-        return QString::fromUtf8(kNameTooLongText);
-    } catch (...) {
-        return QString::fromUtf8(kSaveFailedText) + folder;
-    }
-}
-
 QString TCapturePipeline::saveToFile(Bitmap& capture, OutputFormat format, const QString& windowTitle, bool& failed)
 {
-    QString message;
+    TCaptureFailure failure;
     try {
         return createNewFile(ExtensionFor(format), windowTitle,
             [&](const QString& path) { write(capture, format, path); });
     } catch (...) {
         // A partly written file stays where it is.
-        message = saveFailureText(std::current_exception(), SharedState().CapturesFolder);
+        failure = TCaptureFailure::OfSave(std::current_exception(), SharedState().CapturesFolder);
     }
-    host_.showMessage(MessageIcon::Error, QStringLiteral("Error"), message);
+    host_.captureFailed(failure);
     failed = true;
     return {};
 }

@@ -4,6 +4,7 @@
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 #include "capture/SharedState.h"
+#include "desktop/DesktopBackend.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "support/qt/Files.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace lv {
@@ -41,7 +44,12 @@ public:
     QString foregroundTitle = QStringLiteral("Editor");
     QRect hole{100, 159, 350, 250};
     QRect foreground{10, 20, 30, 40};
-    QRect screen{0, 0, 1280, 1024};
+    QRect screen{0, 0, 2560, 1024};
+    QRect primary{0, 0, 1280, 1024};
+    bool primaryOnly = true;
+    DesktopWindowId ownWindow = 77;
+    DesktopWindowId foregroundId = 42;
+    bool tellsForeground = true;
     std::function<void()> duringWait;
     std::function<Bitmap(const QRect&)> grabber = [](const QRect& r) {
         return Bitmap(r.width(), r.height(), PixelFormat::Bits32, true);
@@ -49,6 +57,7 @@ public:
 
     QStringList log;
     QList<Message> messages;
+    QList<TCaptureFailure> failures;
     QList<QRect> grabs;
     QString lastPath = QStringLiteral("(none)");
     bool hidden = false;
@@ -82,24 +91,18 @@ public:
         log << QStringLiteral("show");
     }
     void enableLastCapture() override { log << QStringLiteral("enable last"); }
-    QString foregroundWindowTitle() override
-    {
-        log << QStringLiteral("title");
-        return foregroundTitle;
-    }
-    QRect foregroundWindowRect() override { return foreground; }
-    QRect screenRect() override { return screen; }
-    Bitmap grab(const QRect& r) override
-    {
-        log << QStringLiteral("grab") + (hidden ? QStringLiteral(" hidden") : QString());
-        grabs << r;
-        return grabber(r);
-    }
+    bool fullScreenIsPrimaryMonitor() const override { return primaryOnly; }
+    DesktopWindowId windowId() const override { return ownWindow; }
     void playCameraSound() override { log << QStringLiteral("sound"); }
     void showMessage(MessageIcon icon, const QString& title, const QString& text) override
     {
         log << QStringLiteral("message ") + title;
         messages << Message{icon, title, text};
+    }
+    void captureFailed(const TCaptureFailure& failure) override
+    {
+        log << QStringLiteral("failed");
+        failures << failure;
     }
     void setLastCapturePath(const QString& path) override
     {
@@ -107,6 +110,50 @@ public:
         log << QStringLiteral("path");
     }
     void showSavedDialog() override { log << QStringLiteral("dialog"); }
+};
+
+// The desktop beside the fake window: it tells what the window's fields say
+// and logs into the window's log, so that one log shows the order of all steps.
+class FakeDesktop : public IDesktopBackend {
+public:
+    explicit FakeDesktop(FakeHost& host) : host_(host) {}
+
+    QString name() const override { return QStringLiteral("fake"); }
+    DesktopCapabilities capabilities() const override
+    {
+        return host_.tellsForeground ? DesktopCapabilities(DesktopCapability::RegionByCoordinates)
+                | DesktopCapability::ActiveWindow
+                                     : DesktopCapabilities(DesktopCapability::RegionByCoordinates);
+    }
+    QRect screenRect() override { return host_.screen; }
+    QRect primaryMonitorRect() override { return host_.primary; }
+    void grab(const QRect& r, std::function<void(GrabResult)> done) override
+    {
+        host_.log << QStringLiteral("grab") + (host_.hidden ? QStringLiteral(" hidden") : QString());
+        host_.grabs << r;
+        GrabResult result;
+        try {
+            result.picture = host_.grabber(r);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        done(std::move(result));
+    }
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect&, bool) override { return nullptr; }
+    std::optional<DesktopWindow> foregroundWindow() override
+    {
+        host_.log << QStringLiteral("title");
+        if (!host_.tellsForeground)
+            return std::nullopt;
+        return DesktopWindow{host_.foregroundId, host_.foregroundTitle, host_.foreground};
+    }
+    DesktopWindowId windowUnderPointer() override { return 0; }
+    QRect windowOuterRect(DesktopWindowId) override { return {}; }
+    bool isWindowViewable(DesktopWindowId) override { return false; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+
+private:
+    FakeHost& host_;
 };
 
 // Makes an empty file, new as the real writers make theirs, where they would
@@ -179,8 +226,9 @@ protected:
     QString folder;
     int folders = 0;
     FakeHost host;
+    FakeDesktop desktop{host};
     FakeWriter writer;
-    TCapturePipeline pipeline{host, writer};
+    TCapturePipeline pipeline{host, desktop, writer};
 };
 
 TEST_F(CapturePipelineTest, FrameCaptureRunsItsStepsInOrder)
@@ -273,11 +321,10 @@ TEST_F(CapturePipelineTest, FailedSaveReportsTheFolderAndStillPlaysTheSound)
     writer.fail = true;
     pipeline.run();
 
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
-    EXPECT_EQ(host.messages[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kSaveFailedText) + folder);
-    EXPECT_TRUE(host.messages[0].text.endsWith(QStringLiteral("\r\n") + folder));
+    ASSERT_EQ(host.failures.size(), 1);
+    EXPECT_EQ(host.failures[0].kind, TCaptureFailure::Kind::SaveFailed);
+    EXPECT_EQ(host.failures[0].folder, folder);
+    EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(host.log.contains(QStringLiteral("sound")));
     EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
     EXPECT_EQ(host.lastPath, QStringLiteral("previous.jpg"));
@@ -285,7 +332,7 @@ TEST_F(CapturePipelineTest, FailedSaveReportsTheFolderAndStillPlaysTheSound)
     EXPECT_EQ(SharedState().CaptureCount, 1);
     EXPECT_EQ(host.windowCaption, QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
     // The message comes while the caption still says what is going on.
-    EXPECT_LT(host.log.indexOf(QStringLiteral("message Error")), host.log.indexOf(QStringLiteral("sound")));
+    EXPECT_LT(host.log.indexOf(QStringLiteral("failed")), host.log.indexOf(QStringLiteral("sound")));
 }
 
 TEST_F(CapturePipelineTest, FolderThatCannotBeMadeShowsAsAFailedSave)
@@ -296,8 +343,9 @@ TEST_F(CapturePipelineTest, FolderThatCannotBeMadeShowsAsAFailedSave)
     blocker.close();
     SharedState().CapturesFolder = dir.path() + QStringLiteral("/file/capturas/");
     pipeline.run();
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].text.endsWith(QStringLiteral("/file/capturas/")));
+    ASSERT_EQ(host.failures.size(), 1);
+    EXPECT_EQ(host.failures[0].kind, TCaptureFailure::Kind::SaveFailed);
+    EXPECT_TRUE(host.failures[0].folder.endsWith(QStringLiteral("/file/capturas/")));
     EXPECT_TRUE(host.log.contains(QStringLiteral("sound")));
     EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
 }
@@ -306,8 +354,9 @@ TEST_F(CapturePipelineTest, AChosenFolderIsMadeOneLevelOnly)
 {
     SharedState().CapturesFolder = dir.path() + QStringLiteral("/missing/capturas/");
     pipeline.run();
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kSaveFailedText) + SharedState().CapturesFolder);
+    ASSERT_EQ(host.failures.size(), 1);
+    EXPECT_EQ(host.failures[0].kind, TCaptureFailure::Kind::SaveFailed);
+    EXPECT_EQ(host.failures[0].folder, SharedState().CapturesFolder);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
 }
 
@@ -352,7 +401,7 @@ TEST_F(CapturePipelineTest, HiddenModesGrabAfterTheWaitAndShowTheWindowAgain)
         QRect expected;
     };
     const Case cases[] = {
-        {CaptureMode::FullScreen, host.screen},
+        {CaptureMode::FullScreen, host.primary},
         {CaptureMode::ActiveWindow, host.foreground},
     };
     for (const Case& c : cases) {
@@ -393,17 +442,91 @@ TEST_F(CapturePipelineTest, NoSecondRequestStartsDuringTheWait)
     EXPECT_EQ(SharedState().CaptureCount, 2);
 }
 
-TEST_F(CapturePipelineTest, FailedGrabRestoresTheWindowAndSaysWhy)
+// A desktop that delivers nothing never leaves a file or a success behind,
+// whatever the mode and the format: the window comes back and the failure
+// reaches the host as its kind.
+TEST_F(CapturePipelineTest, NothingDeliveredEndsWithTheFailureAndNoFile)
+{
+    struct Case {
+        const char* what;
+        CaptureMode mode;
+        OutputFormat format;
+        std::function<Bitmap(const QRect&)> grabber; // null: the desktop's own grab
+        bool tellsForeground;
+        TCaptureFailure::Kind kind;
+        DesktopFailure desktopFailure;
+        QString detail;
+    };
+    const auto refusing = [](DesktopFailure f) {
+        return [f](const QRect&) -> Bitmap { throw DesktopError(f, "refused here"); };
+    };
+    const Case cases[] = {
+        {"Wayland, hole", CaptureMode::Frame, OutputFormat::Png, refusing(DesktopFailure::WaylandDesktop), true,
+            TCaptureFailure::Kind::Desktop, DesktopFailure::WaylandDesktop, QStringLiteral("refused here")},
+        {"Wayland, clipboard", CaptureMode::FullScreen, OutputFormat::Clipboard,
+            refusing(DesktopFailure::WaylandDesktop), true, TCaptureFailure::Kind::Desktop,
+            DesktopFailure::WaylandDesktop, QStringLiteral("refused here")},
+        {"server refused", CaptureMode::FullScreen, OutputFormat::Gif, refusing(DesktopFailure::Refused), true,
+            TCaptureFailure::Kind::Desktop, DesktopFailure::Refused, QStringLiteral("refused here")},
+        {"no foreground window", CaptureMode::ActiveWindow, OutputFormat::Jpg, nullptr, false,
+            TCaptureFailure::Kind::Desktop, DesktopFailure::NotOffered, {}},
+        {"another error", CaptureMode::FullScreen, OutputFormat::Bmp,
+            [](const QRect&) -> Bitmap { throw OutOfResourcesError(); }, true, TCaptureFailure::Kind::Other, {},
+            QStringLiteral("Out of system resources")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshFolder();
+        host.log.clear();
+        host.failures.clear();
+        host.lastPath = QStringLiteral("previous.jpg");
+        host.mode = c.mode;
+        host.format = c.format;
+        host.tellsForeground = c.tellsForeground;
+        if (c.grabber)
+            host.grabber = c.grabber;
+        pipeline.run();
+        EXPECT_FALSE(host.hidden);
+        EXPECT_EQ(host.windowCaption, QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
+        ASSERT_EQ(host.failures.size(), 1);
+        EXPECT_EQ(host.failures[0].kind, c.kind);
+        if (c.kind == TCaptureFailure::Kind::Desktop) {
+            EXPECT_EQ(host.failures[0].desktop, c.desktopFailure);
+        }
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(host.failures[0].detail, c.detail);
+        }
+        EXPECT_TRUE(host.messages.isEmpty());
+        EXPECT_FALSE(host.log.contains(QStringLiteral("sound")));
+        EXPECT_FALSE(host.log.contains(QStringLiteral("dialog")));
+        EXPECT_EQ(host.lastPath, QStringLiteral("previous.jpg"));
+        EXPECT_TRUE(writer.paths.isEmpty());
+        EXPECT_EQ(writer.clipboardCopies, 0);
+        EXPECT_TRUE(QDir(folder).isEmpty());
+    }
+}
+
+TEST_F(CapturePipelineTest, FullScreenTakesThePrimaryMonitorOrEveryMonitorAsTheHostSays)
 {
     host.mode = CaptureMode::FullScreen;
-    host.grabber = [](const QRect&) -> Bitmap { throw OutOfResourcesError(); };
+    for (const bool primaryOnly : {true, false}) {
+        host.grabs.clear();
+        host.primaryOnly = primaryOnly;
+        pipeline.run();
+        ASSERT_EQ(host.grabs.size(), 1);
+        EXPECT_EQ(host.grabs[0], primaryOnly ? host.primary : host.screen);
+    }
+}
+
+// With our own window in front, the name gets its caption as it is now, which
+// the desktop may not have heard of yet.
+TEST_F(CapturePipelineTest, OurWindowInFrontNamesTheCaptureWithItsCaptionNow)
+{
+    host.pattern = QStringLiteral("%titulo");
+    host.foregroundTitle = QStringLiteral("stale");
+    host.foregroundId = host.ownWindow;
     pipeline.run();
-    EXPECT_FALSE(host.hidden);
-    EXPECT_EQ(host.windowCaption, QStringLiteral("Lentevisor - por Quirovan (350px por 250px)"));
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_EQ(host.messages[0].text, QStringLiteral("Out of system resources"));
-    EXPECT_FALSE(host.log.contains(QStringLiteral("sound")));
-    EXPECT_TRUE(writer.paths.isEmpty());
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Capturando....jpg")});
 }
 
 TEST_F(CapturePipelineTest, SoundAndDialogFollowTheirSwitches)
@@ -449,12 +572,12 @@ TEST_F(CapturePipelineTest, LongTitlesAreCutToTheNameLengthLimit)
         SCOPED_TRACE(c.what);
         freshFolder();
         writer.paths.clear();
-        host.messages.clear();
+        host.failures.clear();
         host.pattern = c.pattern;
         host.foregroundTitle = c.title;
         for (qsizetype i = 0; i < c.expected.size(); ++i)
             pipeline.run();
-        EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
+        EXPECT_TRUE(host.failures.isEmpty());
         ASSERT_EQ(writer.paths.size(), c.expected.size());
         for (qsizetype i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(writer.paths[i].toStdString(), (folder + c.expected[i] + QStringLiteral(".jpg")).toStdString());
@@ -472,15 +595,13 @@ TEST_F(CapturePipelineTest, PatternTooLongEvenWithoutTheTitleSaysSo)
     };
     for (const QString& pattern : patterns) {
         freshFolder();
-        host.messages.clear();
+        host.failures.clear();
         host.log.clear();
         host.lastPath = QStringLiteral("previous.jpg");
         host.pattern = pattern;
         pipeline.run();
-        ASSERT_EQ(host.messages.size(), 1);
-        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
-        EXPECT_EQ(host.messages[0].title, QStringLiteral("Error"));
-        EXPECT_EQ(host.messages[0].text, QString::fromUtf8(kNameTooLongText));
+        ASSERT_EQ(host.failures.size(), 1);
+        EXPECT_EQ(host.failures[0].kind, TCaptureFailure::Kind::NameTooLong);
         EXPECT_TRUE(writer.paths.isEmpty());
         EXPECT_EQ(host.lastPath, QStringLiteral("previous.jpg"));
         EXPECT_TRUE(host.log.contains(QStringLiteral("sound")));
@@ -558,7 +679,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
             host.format = format;
             host.pattern = QStringLiteral("X");
             RacingWriter racing;
-            TCapturePipeline real(host, racing);
+            TCapturePipeline real(host, desktop, racing);
             QString guarded; // another program's file, which must keep its "other"
             const QString elsewhere = dir.path() + QStringLiteral("/elsewhere") + extension;
             switch (c.hostile) {
@@ -579,7 +700,7 @@ TEST_F(CapturePipelineTest, CaptureNeverReplacesOrFollowsWhatIsThere)
 
             real.run();
 
-            EXPECT_TRUE(host.messages.isEmpty()) << host.messages.value(0).text.toStdString();
+            EXPECT_TRUE(host.failures.isEmpty());
             const QString saved = folder + c.expectedName + extension;
             EXPECT_EQ(host.lastPath.toStdString(), saved.toStdString());
             EXPECT_GT(QFileInfo(saved).size(), 0) << "the picture is in the new file";

@@ -10,6 +10,7 @@
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
 #include "cli/capture/XDisplay.h"
+#include "platform/session/ChooseDesktop.h"
 #include "platform/x11/DisplayConnection.h"
 
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -63,8 +65,9 @@ bool capture(const CaptureOptions& options)
         SharedState().CapturesFolder = capturesFolder(options);
     }
     CliCaptureHost host(pipelineOptions);
+    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
     TCaptureFileWriter writer;
-    TCapturePipeline pipeline(host, writer);
+    TCapturePipeline pipeline(host, *desktop, writer);
     pipeline.run();
     if (host.failed())
         return false;

@@ -4,9 +4,6 @@
 // go to stderr; the saved path is kept for the caller to print.
 #include "capture/CaptureHost.h"
 #include "cli/CliOptions.h"
-#include "platform/x11/ForegroundWindow.h"
-
-#include <optional>
 
 namespace lv::cli {
 
@@ -21,23 +18,22 @@ public:
     QString namePattern() const override { return QString::fromLocal8Bit(options_.pattern); }
     bool soundEnabled() const override { return false; }
     bool savedDialogWanted() const override { return false; }
+    bool fullScreenIsPrimaryMonitor() const override { return false; } // every monitor together
 
     bool isMainWindowActive() const override { return false; }
     QString caption() const override { return {}; }
     void setCaption(const QString&) override {}
     void bringToFront() override {}
     QRect holeOnScreen() const override;
+    DesktopWindowId windowId() const override { return 0; }
     void hideAndWait() override {}
     void showAgain() override {}
     void enableLastCapture() override {}
 
-    QString foregroundWindowTitle() override { return foreground().title; }
-    QRect foregroundWindowRect() override { return foreground().outerRect; }
-    QRect screenRect() override;
-    Bitmap grab(const QRect& rootRect) override;
     void playCameraSound() override {}
-
-    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
+    // The clipboard's confirmation is the caller's to word; only failures are shown.
+    void showMessage(MessageIcon, const QString&, const QString&) override {}
+    void captureFailed(const TCaptureFailure& failure) override;
     void setLastCapturePath(const QString& path) override { savedPath_ = path; }
     void showSavedDialog() override {}
 
@@ -45,11 +41,7 @@ public:
     const QString& savedPath() const { return savedPath_; }
 
 private:
-    // Asked once, so that the title in the name and the rectangle grabbed are of the same window.
-    const ForegroundWindowInfo& foreground();
-
     const CaptureOptions& options_;
-    std::optional<ForegroundWindowInfo> foreground_;
     QString savedPath_;
     bool failed_ = false;
 };

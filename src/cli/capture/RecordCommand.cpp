@@ -1,13 +1,12 @@
 #include "cli/capture/RecordCommand.h"
 
-#include "capture/RecordingLoop.h"
+#include "capture/RecordingSession.h"
 #include "cli/TerminalText.h"
-#include "gif/GIFRecordingEncoder.h"
+#include "desktop/DesktopBackend.h"
 #include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "platform/session/ChooseDesktop.h"
 #include "platform/x11/DisplayConnection.h"
-#include "platform/x11/ForegroundWindow.h"
-#include "platform/x11/PointerImage.h"
-#include "platform/x11/ScreenGrab.h"
 
 #include <QCoreApplication>
 
@@ -56,11 +55,14 @@ private:
     struct sigaction oldTerm_ {};
 };
 
-QRect recordedArea(const RecordOptions& options)
+QRect recordedArea(const RecordOptions& options, IDesktopBackend& desktop)
 {
     switch (options.mode) {
-    case CaptureMode::ActiveWindow: return ForegroundWindow().outerRect;
-    case CaptureMode::FullScreen: return ScreenRect();
+    case CaptureMode::ActiveWindow: {
+        const std::optional<DesktopWindow> window = desktop.foregroundWindow();
+        return window ? window->outerRect : QRect();
+    }
+    case CaptureMode::FullScreen: return desktop.screenRect();
     default: return {options.x, options.y, options.width, options.height};
     }
 }
@@ -85,12 +87,26 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         return 1;
     }
     QCoreApplication app(argc, argv);
-    const QRect area = recordedArea(options);
-    if (area.isEmpty() || area.width() > 0xFFFF || area.height() > 0xFFFF) {
+    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
+    const QRect area = recordedArea(options, *desktop);
+    if (!IsRecordableArea(area)) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);
         return 1;
     }
 
+    TRecordingRequest request;
+    request.area = area;
+    request.fps = options.fps;
+    request.pointer = options.pointer;
+    request.durationUs = options.durationUs;
+    // Before the file: a desktop that gives no frames leaves the user's file as it was.
+    std::unique_ptr<IFrameSource> source;
+    try {
+        source = desktop->openFrameSource(area, options.pointer);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lentevisor-cli: cannot record the screen: %s\n", e.what());
+        return 1;
+    }
     std::optional<FileStream> file;
     try {
         file.emplace(options.output, FileCreation::ReplaceExisting);
@@ -98,22 +114,12 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         sayCannotWrite(options.output);
         return 1;
     }
-    std::unique_ptr<PointerImage> pointer;
-    if (options.pointer)
-        pointer = std::make_unique<PointerImage>();
-    const auto grab = [&](Bitmap& frame) {
-        GrabScreenInto(area, frame);
-        if (pointer)
-            pointer->DrawInto(frame, area);
-        return true;
-    };
 
     const StopSignals stopSignals;
     TSteadyRecordingClock clock;
     TRecordingResult result;
     try {
-        gif::TGIFRecordingEncoder encoder(*file, area.width(), area.height());
-        result = RecordFrames(grab, encoder, options.fps, options.durationUs, gStopRequested, clock);
+        result = RecordArea(*source, request, *file, TRecordingControls{gStopRequested}, clock);
     } catch (const StreamError&) {
         sayCannotWrite(options.output);
         return 1;

@@ -1,0 +1,99 @@
+#include "capture/RecordingSession.h"
+
+#include "gif/GIFRecordingEncoder.h"
+#include "platform/Stream.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+// How often a recording that waits for our own windows to go looks again.
+constexpr std::int64_t kHeldPollUs = 20000;
+// A GIF's logical screen and frames are 16 bits a side.
+constexpr int kMaxGifSide = 0xFFFF;
+
+} // namespace
+
+bool IsRecordableArea(const QRect& area)
+{
+    return area.width() > 0 && area.height() > 0 && area.width() <= kMaxGifSide && area.height() <= kMaxGifSide;
+}
+
+TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& request, Stream& target,
+    const TRecordingControls& controls, IRecordingClock& clock)
+{
+    const auto held = [&controls] { return controls.held != nullptr && controls.held->load(); };
+    bool grabbedOne = false;
+    const GrabFunction grab = [&](Bitmap& frame) {
+        // Held: the frame before again, which the loop repeats from its slot.
+        const bool repeat = grabbedOne && held();
+        if (!repeat) {
+            source.grabInto(frame);
+            grabbedOne = true;
+        }
+        if (controls.frames != nullptr)
+            ++*controls.frames;
+        return !repeat;
+    };
+    gif::TGIFRecordingEncoder encoder(target, request.area.width(), request.area.height());
+    clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
+    // A held frame repeats the one before, and the first has none before it:
+    // while a window of ours covers the area, the recording has not begun yet.
+    while (held() && !controls.stop.load())
+        clock.SleepUntilUs(clock.NowUs() + kHeldPollUs, controls.stop);
+    return RecordFrames(grab, encoder, request.fps, request.durationUs, controls.stop, clock);
+}
+
+TRecordingSession::TRecordingSession(const std::string& path, const TRecordingRequest& request,
+    IDesktopBackend& desktop, std::function<void()> ended, IRecordingClock* clock)
+    : path_(path), file_(std::make_unique<FileStream>(path, FileCreation::NewOnly)), desktop_(desktop), ended_(std::move(ended)),
+      ownClock_(clock == nullptr ? std::make_unique<TSteadyRecordingClock>() : nullptr),
+      clock_(clock == nullptr ? *ownClock_ : *clock), area_(request.area),
+      thread_([this, request] { Run(request); })
+{
+}
+
+TRecordingSession::~TRecordingSession()
+{
+    StopAndWait();
+}
+
+void TRecordingSession::StopAndWait()
+{
+    Stop();
+    // exit() may come from the recording's own thread (Xlib ends the process
+    // on a lost connection): that thread cannot wait for itself.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+TRecordingResult TRecordingSession::Finish()
+{
+    if (thread_.joinable())
+        thread_.join();
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+    return result_;
+}
+
+void TRecordingSession::Run(TRecordingRequest request)
+{
+    try {
+        const std::unique_ptr<IFrameSource> source = desktop_.openFrameSource(request.area, request.pointer);
+        result_ = RecordArea(*source, request, *file_, TRecordingControls{stop_, &held_, &frames_}, clock_);
+    } catch (...) {
+        error_ = std::current_exception();
+    }
+    file_.reset(); // closed before anyone is told
+    // A desktop that gave no frame at all leaves no file behind: it would
+    // hold no picture of the screen.
+    if (error_ && frames_.load() == 0)
+        std::remove(path_.c_str());
+    if (ended_)
+        ended_();
+}
+
+} // namespace lv

@@ -1,0 +1,106 @@
+#pragma once
+// One recording of a desktop area into an animated GIF, from the first frame
+// to the finished file: the frames come from the desktop backend's frame
+// source (the pointer drawn in where it can), the grab loop keeps the rhythm
+// and the encoder writes as it goes. RecordArea runs it on the caller's
+// thread (the command line); TRecordingSession on a thread of its own, so
+// that a window stays responsive.
+#include "capture/RecordingLoop.h"
+#include "desktop/DesktopBackend.h"
+#include "platform/ProcessExitHook.h"
+
+#include <QRect>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace lv {
+
+class FileStream;
+class Stream;
+
+// An area a GIF can hold: not empty, and each side fits its 16-bit field.
+bool IsRecordableArea(const QRect& area);
+
+struct TRecordingRequest {
+    // A recording that lasts until it is stopped; the loop wants an end all the same.
+    static constexpr std::int64_t kUntilStoppedUs = std::numeric_limits<std::int64_t>::max() / 4;
+
+    QRect area;        // desktop coordinates, device pixels
+    int fps = 0;
+    bool pointer = true;
+    int startDelayMs = 0; // before the first grab
+    std::int64_t durationUs = kUntilStoppedUs;
+};
+
+// What a running recording is steered by and tells back, shared with
+// another thread.
+struct TRecordingControls {
+    const std::atomic<bool>& stop;
+    // While held, the frames repeat the last one grabbed (our own menus and
+    // dialogs over the area stay out), and before the first frame the
+    // recording waits. Null: never held.
+    const std::atomic<bool>* held = nullptr;
+    std::atomic<std::size_t>* frames = nullptr; // counts the frames due so far; may be null
+};
+
+// Records frames of `source` (opened for `request.area` on this thread) into
+// `target` until the duration is over or `stop` turns true, and finishes the
+// file. Raises what stopped it: DesktopError when the desktop stops
+// delivering frames, StreamError for a full disk.
+TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& request, Stream& target,
+    const TRecordingControls& controls, IRecordingClock& clock);
+
+class TRecordingSession {
+public:
+    // Creates `path` (never over an existing file: FileExistsError; other
+    // failures StreamError) and starts recording on a thread of its own.
+    // `ended` is called on that thread once the file is finished, whether by
+    // Stop() or by a failure; when the desktop gave no frame at all, the file
+    // is removed instead. `clock` (the steady clock when null) and `desktop`
+    // must outlive the session.
+    TRecordingSession(const std::string& path, const TRecordingRequest& request, IDesktopBackend& desktop,
+        std::function<void()> ended, IRecordingClock* clock = nullptr);
+    // Stops and waits: the file is always finished.
+    ~TRecordingSession();
+    TRecordingSession(const TRecordingSession&) = delete;
+    TRecordingSession& operator=(const TRecordingSession&) = delete;
+
+    void Stop() { stop_.store(true); }
+    void SetHeld(bool held) { held_.store(held); }
+    const QRect& Area() const { return area_; }
+    std::size_t Frames() const { return frames_.load(); }
+    // Waits for the thread; then raises what ended the recording, if anything
+    // did (StreamError for a full disk, DesktopError from the desktop).
+    TRecordingResult Finish();
+
+private:
+    void Run(TRecordingRequest request);
+    void StopAndWait();
+
+    const std::string path_;
+    std::unique_ptr<FileStream> file_;
+    IDesktopBackend& desktop_;
+    std::function<void()> ended_;
+    std::unique_ptr<IRecordingClock> ownClock_;
+    IRecordingClock& clock_;
+    const QRect area_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> held_{false};
+    std::atomic<std::size_t> frames_{0};
+    TRecordingResult result_;
+    std::exception_ptr error_;
+    std::thread thread_; // starts once everything above is ready
+    // When the display goes away, Qt ends the process with exit(): the file
+    // is finished then too, its last frames included.
+    TProcessExitHook finishAtExit_{[this] { StopAndWait(); }};
+};
+
+} // namespace lv

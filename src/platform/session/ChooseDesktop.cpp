@@ -1,0 +1,38 @@
+#include "platform/session/ChooseDesktop.h"
+
+#include "desktop/UnreadableDesktop.h"
+#include "platform/x11/X11Desktop.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace lv {
+
+namespace {
+
+constexpr const char* kNoDesktopDetail = "no desktop to capture from (neither an X display nor a Wayland session)";
+constexpr const char* kWaylandDetail =
+    "this is a Wayland desktop, and this build of Lentevisor cannot read its screen yet";
+
+std::unique_ptr<IDesktopBackend> unreadable()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::make_unique<TUnreadableDesktop>(DesktopFailure::WaylandDesktop, kWaylandDetail);
+    return std::make_unique<TUnreadableDesktop>(DesktopFailure::NoDesktop, kNoDesktopDetail);
+}
+
+} // namespace
+
+std::unique_ptr<IDesktopBackend> ChooseDesktop()
+{
+    const QByteArray forced = qgetenv(kDesktopBackendVariable);
+    if (forced == "x11")
+        return std::make_unique<TX11Desktop>();
+    if (forced == "none")
+        return unreadable();
+    if (TX11Desktop::Connected())
+        return std::make_unique<TX11Desktop>();
+    return unreadable();
+}
+
+} // namespace lv

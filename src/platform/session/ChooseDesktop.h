@@ -1,0 +1,21 @@
+#pragma once
+// The one place that decides which desktop backend the program talks to, once
+// at start (after Qt's application object, or the command line's own display
+// connection, is made).
+#include "desktop/DesktopBackend.h"
+
+#include <memory>
+
+namespace lv {
+
+// The environment variable that forces a backend by name ("x11", "none"), for
+// tests; unset or empty, the session decides.
+inline constexpr const char* kDesktopBackendVariable = "LV_DESKTOP_BACKEND";
+
+// An X display we are connected to: the X11 backend (which itself refuses
+// to grab under XWayland). No X display: a backend that reads nothing and
+// says why, a Wayland session or no desktop at all. An unknown forced name
+// counts as unset.
+std::unique_ptr<IDesktopBackend> ChooseDesktop();
+
+} // namespace lv

@@ -1,0 +1,175 @@
+#include "platform/x11/X11Desktop.h"
+
+#include "platform/x11/ForegroundWindow.h"
+#include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/PointerImage.h"
+#include "platform/x11/ScreenGrab.h"
+#include "platform/x11/internal/Xcb.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+constexpr const char* kNoDisplayDetail = "Cannot grab the screen: no X11 display";
+constexpr const char* kXWaylandDetail =
+    "this is a Wayland desktop: its X11 server (XWayland) does not show the screen to X11 programs, "
+    "so a grab would only give black pixels";
+
+// The thread whose display connection GrabScreenInto uses: the application's
+// (Qt's connection, or the program's own without a QGuiApplication).
+bool onApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+class X11FrameSource final : public IFrameSource {
+public:
+    X11FrameSource(const QRect& area, bool pointer) : area_(area)
+    {
+        // The application's connection may grab through the shared segment;
+        // another thread gets a connection of its own.
+        if (!onApplicationThread())
+            own_.emplace();
+        if (pointer)
+            pointer_.emplace();
+    }
+
+    void grabInto(Bitmap& frame) override
+    {
+        try {
+            if (own_)
+                own_->GrabInto(area_, frame);
+            else
+                GrabScreenInto(area_, frame);
+        } catch (const OutOfResourcesError& e) {
+            throw DesktopError(DesktopFailure::Refused, e.what());
+        }
+        if (pointer_)
+            pointer_->DrawInto(frame, area_);
+    }
+
+private:
+    QRect area_;
+    std::optional<ScreenGrabConnection> own_;
+    std::optional<PointerImage> pointer_;
+};
+
+class X11GlobalKey final : public IGlobalKey {
+public:
+    X11GlobalKey(QKeyCombination key, std::function<void()> pressed)
+        : key_(GlobalHotKey::kId, key), pressed_(std::move(pressed))
+    {
+        QObject::connect(&key_, &GlobalHotKey::activated, &key_, [this](int) { pressed_(); });
+    }
+
+    void setKey(QKeyCombination key) override { key_.setKey(key); }
+    QKeyCombination key() const override { return key_.key(); }
+    bool grab() override { return key_.grab(); }
+    void release() override { key_.release(); }
+    bool isGrabbed() const override { return key_.isGrabbed(); }
+
+private:
+    GlobalHotKey key_;
+    std::function<void()> pressed_;
+};
+
+} // namespace
+
+bool TX11Desktop::Connected()
+{
+    return static_cast<bool>(xcb::CurrentContext());
+}
+
+bool TX11Desktop::ServerIsXWayland()
+{
+    const xcb::Context x = xcb::CurrentContext();
+    if (!x)
+        return false;
+    constexpr char kName[] = "XWAYLAND";
+    const xcb::Owned<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        x.conn, xcb_query_extension(x.conn, sizeof kName - 1, kName), nullptr));
+    return reply && reply->present != 0;
+}
+
+TX11Desktop::TX11Desktop() : xwayland_(ServerIsXWayland()) {}
+
+void TX11Desktop::refuseUnreadableScreen() const
+{
+    if (!Connected())
+        throw DesktopError(DesktopFailure::NoDesktop, kNoDisplayDetail);
+    if (xwayland_)
+        throw DesktopError(DesktopFailure::WaylandDesktop, kXWaylandDetail);
+}
+
+DesktopCapabilities TX11Desktop::capabilities() const
+{
+    DesktopCapabilities can = DesktopCapability::ActiveWindow | DesktopCapability::FollowWindow
+        | DesktopCapability::GlobalKeys;
+    if (!xwayland_)
+        can |= DesktopCapability::RegionByCoordinates | DesktopCapability::PointerInFrames;
+    return can;
+}
+
+QRect TX11Desktop::screenRect()
+{
+    return ScreenRect();
+}
+
+QRect TX11Desktop::primaryMonitorRect()
+{
+    return PrimaryMonitorRect();
+}
+
+void TX11Desktop::grab(const QRect& rect, std::function<void(GrabResult)> done)
+{
+    GrabResult result;
+    try {
+        refuseUnreadableScreen();
+        result.picture = GrabScreen(rect);
+    } catch (const OutOfResourcesError& e) {
+        result.error = std::make_exception_ptr(DesktopError(DesktopFailure::Refused, e.what()));
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    done(std::move(result));
+}
+
+std::unique_ptr<IFrameSource> TX11Desktop::openFrameSource(const QRect& area, bool pointer)
+{
+    refuseUnreadableScreen();
+    return std::make_unique<X11FrameSource>(area, pointer);
+}
+
+std::optional<DesktopWindow> TX11Desktop::foregroundWindow()
+{
+    const ForegroundWindowInfo info = ForegroundWindow();
+    return DesktopWindow{info.window, info.title, info.outerRect};
+}
+
+DesktopWindowId TX11Desktop::windowUnderPointer()
+{
+    return WindowUnderPointer();
+}
+
+QRect TX11Desktop::windowOuterRect(DesktopWindowId window)
+{
+    return WindowOuterRect(static_cast<unsigned long>(window));
+}
+
+bool TX11Desktop::isWindowViewable(DesktopWindowId window)
+{
+    return IsWindowViewable(static_cast<unsigned long>(window));
+}
+
+std::unique_ptr<IGlobalKey> TX11Desktop::makeGlobalKey(QKeyCombination key, std::function<void()> pressed)
+{
+    return std::make_unique<X11GlobalKey>(key, std::move(pressed));
+}
+
+} // namespace lv
