@@ -38,7 +38,7 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
             ++*controls.frames;
         return !repeat;
     };
-    gif::TGIFRecordingEncoder encoder(target, request.area.width(), request.area.height());
+    gif::TGIFRecordingEncoder encoder(target, request.area.width(), request.area.height(), request.encoderSlots);
     clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
     // A held frame repeats the one before, and the first has none before it:
     // while a window of ours covers the area, the recording has not begun yet.

@@ -7,6 +7,7 @@
 // that a window stays responsive.
 #include "capture/RecordingLoop.h"
 #include "desktop/DesktopBackend.h"
+#include "gif/GIFRecordingEncoder.h"
 #include "platform/ProcessExitHook.h"
 
 #include <QRect>
@@ -38,6 +39,9 @@ struct TRecordingRequest {
     bool pointer = true;
     int startDelayMs = 0; // before the first grab
     std::int64_t durationUs = kUntilStoppedUs;
+    // Frames grabbed but not yet encoded that the recording may hold: past
+    // them, ticks are skipped until the encoder catches up.
+    std::size_t encoderSlots = gif::TGIFRecordingEncoder::kDefaultSlots;
 };
 
 // What a running recording is steered by and tells back, shared with
@@ -48,7 +52,7 @@ struct TRecordingControls {
     // dialogs over the area stay out), and before the first frame the
     // recording waits. Null: never held.
     const std::atomic<bool>* held = nullptr;
-    std::atomic<std::size_t>* frames = nullptr; // counts the frames due so far; may be null
+    std::atomic<std::size_t>* frames = nullptr; // counts the frames taken so far, held ones too; may be null
 };
 
 // Records frames of `source` (opened for `request.area` on this thread) into

@@ -85,17 +85,21 @@ QImage toImage(const Bitmap& bitmap)
     return image;
 }
 
-bool onX11()
+// A desktop's own clipboard, which other programs read: X11's or Wayland's.
+// The offscreen and minimal platforms keep a clipboard of their own that no
+// other program sees; a copy there would be reported and lost.
+bool onDesktopClipboard()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr && x11->connection() != nullptr;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return x11->connection() != nullptr;
+    return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 } // namespace
 
 void CopyBitmapToClipboard(const Bitmap& bitmap)
 {
-    if (qGuiApp == nullptr || QThread::currentThread() != qGuiApp->thread() || !onX11())
+    if (qGuiApp == nullptr || QThread::currentThread() != qGuiApp->thread() || !onDesktopClipboard())
         throw Error(kCannotOpenClipboard);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr)

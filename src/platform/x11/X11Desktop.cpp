@@ -6,9 +6,12 @@
 #include "platform/x11/ScreenGrab.h"
 #include "platform/x11/internal/Xcb.h"
 
+#include <xcb/randr.h>
+
 #include <QCoreApplication>
 #include <QThread>
 
+#include <string_view>
 #include <utility>
 
 namespace lv {
@@ -26,6 +29,34 @@ bool onApplicationThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+// XWayland names its RandR outputs "XWAYLAND0", "XWAYLAND1"...: the only sign
+// of it before the XWAYLAND extension (XWayland 23.1; Debian 12 has 22.1).
+bool hasXWaylandOutput(const xcb::Context& x)
+{
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(x.conn, &xcb_randr_id);
+    if (randr == nullptr || randr->present == 0)
+        return false;
+    const xcb::Owned<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            x.conn, xcb_randr_get_screen_resources_current(x.conn, x.root), nullptr));
+    if (!resources)
+        return false;
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    constexpr std::string_view kPrefix = "XWAYLAND";
+    for (int i = 0; i < count; ++i) {
+        const xcb::Owned<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+            x.conn, xcb_randr_get_output_info(x.conn, outputs[i], resources->config_timestamp), nullptr));
+        if (!info)
+            continue;
+        const std::string_view name(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+            static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get())));
+        if (name.substr(0, kPrefix.size()) == kPrefix)
+            return true;
+    }
+    return false;
 }
 
 class X11FrameSource final : public IFrameSource {
@@ -94,7 +125,7 @@ bool TX11Desktop::ServerIsXWayland()
     constexpr char kName[] = "XWAYLAND";
     const xcb::Owned<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         x.conn, xcb_query_extension(x.conn, sizeof kName - 1, kName), nullptr));
-    return reply && reply->present != 0;
+    return (reply && reply->present != 0) || hasXWaylandOutput(x);
 }
 
 TX11Desktop::TX11Desktop() : xwayland_(ServerIsXWayland()) {}

@@ -18,7 +18,7 @@ public:
     // QGuiApplication the program's own (DisplayConnection).
     static bool Connected();
     // Whether the connected X server is XWayland (it offers the XWAYLAND
-    // extension); false without a display.
+    // extension, or names its outputs as XWayland does); false without a display.
     static bool ServerIsXWayland();
 
     // Asks the server, once, whether it is XWayland: the answer holds for the
