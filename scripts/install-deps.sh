@@ -9,6 +9,9 @@ pkgs=(
   xvfb xauth openbox xdotool x11-utils x11-apps xclip x11-xserver-utils
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
   fontconfig fonts-dejavu-core
+  # A headless Wayland desktop (sway, with XWayland) for the tests of what the
+  # program does there.
+  sway xwayland
   desktop-file-utils appstream librsvg2-bin man-db groff-base
   # The Debian package: dpkg-buildflags and dpkg-shlibdeps, `file` for CPack's
   # DEB generator, and Debian's own checker.
