@@ -6,6 +6,8 @@
 #include "app/ServerPosition.h"
 #include "capture/AppPaths.h"
 #include "capture/SharedState.h"
+#include "platform/qt/Shell.h"
+#include "platform/qt/Sound.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -16,8 +18,6 @@
 #include "platform/x11/ForegroundWindow.h"
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/ScreenGrab.h"
-#include "platform/x11/Shell.h"
-#include "platform/x11/Sound.h"
 
 namespace lv {
 
