@@ -3,11 +3,11 @@
 // border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
-#include "app/ProcessExitHook.h"
 #include "app/WindowFrame.h"
 #include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
+#include "platform/ProcessExitHook.h"
 
 #include <QElapsedTimer>
 #include <QKeyCombination>

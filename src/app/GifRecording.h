@@ -2,8 +2,8 @@
 // One recording of a screen area into an animated GIF: the grab loop runs on
 // a thread of its own (with its own display connections, Qt's belongs to the
 // GUI thread) and the encoder on another, so the window stays responsive.
-#include "app/ProcessExitHook.h"
 #include "capture/RecordingLoop.h"
+#include "platform/ProcessExitHook.h"
 
 #include <QRect>
 

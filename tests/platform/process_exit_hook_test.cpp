@@ -1,6 +1,6 @@
 // The exit handler runs the hooks alive at that moment, newest first, each once;
 // a hook destroyed before, wherever it sat in the list, is left out.
-#include "app/ProcessExitHook.h"
+#include "platform/ProcessExitHook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/ProcessExitHook.h"
+#include "platform/ProcessExitHook.h"
 
 #include <cstdlib>
 #include <mutex>
