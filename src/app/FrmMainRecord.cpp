@@ -6,10 +6,10 @@
 #include "app/GifRecording.h"
 #include "app/MainDialogs.h"
 #include "capture/AppPaths.h"
-#include "capture/CaptureKinds.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "kinds/CaptureKinds.h"
 #include "platform/x11/GlobalHotKey.h"
 
 #include <QAbstractButton>
