@@ -8,6 +8,7 @@
 #include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
+#include "platform/ProcessExitHook.h"
 
 #include <QElapsedTimer>
 #include <QKeyCombination>

@@ -7,6 +7,8 @@
 #include "app/ServerPosition.h"
 #include "capture/AppPaths.h"
 #include "capture/SharedState.h"
+#include "platform/qt/Shell.h"
+#include "platform/qt/Sound.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -15,8 +17,6 @@
 #include <QTimer>
 
 #include "platform/x11/GlobalHotKey.h"
-#include "platform/x11/Shell.h"
-#include "platform/x11/Sound.h"
 
 namespace lv {
 

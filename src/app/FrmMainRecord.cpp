@@ -5,11 +5,11 @@
 
 #include "app/MainDialogs.h"
 #include "capture/AppPaths.h"
-#include "capture/CaptureKinds.h"
 #include "capture/PrivateProfile.h"
 #include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "kinds/CaptureKinds.h"
 #include "platform/x11/GlobalHotKey.h"
 
 #include <QAbstractButton>

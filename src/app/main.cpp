@@ -4,7 +4,7 @@
 #include "dialogs/DialogConventions.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/Version.h"
-#include "platform/x11/TerminationRequests.h"
+#include "platform/qt/TerminationRequests.h"
 
 #include <QApplication>
 #include <QProxyStyle>

@@ -1,6 +1,6 @@
 #pragma once
 // Small value types of the capture and the Qt face of its names.
-#include "capture/CaptureKinds.h"
+#include "kinds/CaptureKinds.h"
 
 #include <QString>
 

@@ -10,8 +10,8 @@
 //   lentevisor-cli --help | --version
 // "-" as convert's INPUT is standard input; as convert's OUTPUT or capture's
 // FILE it is standard output.
-#include "capture/CaptureKinds.h"
 #include "gif/GIFTypes.h"
+#include "kinds/CaptureKinds.h"
 #include "platform/Errors.h"
 
 #include <array>

@@ -6,8 +6,8 @@
 #include "dialogs/MailContact.h"
 #include "dialogs/ScreenPattern.h"
 #include "platform/Version.h"
+#include "platform/qt/Shell.h"
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 
 #include <cmath>
 
@@ -156,7 +155,7 @@ void TFormAcerca::Label3Click()
 {
     if (contactAddress_.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + contactAddress_ + QStringLiteral("?subject=Lentevisor")));
+    ShellOpen(QStringLiteral("mailto:") + contactAddress_ + QStringLiteral("?subject=Lentevisor"));
 }
 
 void TFormAcerca::Image1DblClick()

@@ -6,11 +6,11 @@
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"
 #include "dialogs/MailHandoff.h"
+#include "platform/qt/Shell.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 
 namespace lv {
 
@@ -153,7 +152,7 @@ void TFrmCapGuar::findMainWindowControls()
 
 void TFrmCapGuar::btnAbrirClick()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(LabelPath->text()));
+    ShellOpen(LabelPath->text());
 }
 
 void TFrmCapGuar::btnAbrirCarpetaClick()
@@ -164,7 +163,7 @@ void TFrmCapGuar::btnAbrirCarpetaClick()
     } else {
         const QString folder = SharedState().CapturesFolder;
         CreateCapturesFolder(folder);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        ShellOpen(folder);
     }
     accept();
 }

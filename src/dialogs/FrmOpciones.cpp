@@ -1,12 +1,12 @@
 #include "dialogs/FrmOpciones.h"
 
 #include "capture/AppPaths.h"
-#include "capture/CaptureKinds.h"
 #include "capture/NamePattern.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "dialogs/DialogLook.h"
+#include "kinds/CaptureKinds.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The small mappings the capture and the settings file rely on.
-#include "capture/CaptureKinds.h"
 #include "capture/CaptureTypes.h"
+#include "kinds/CaptureKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the dialogs hand to the desktop: the file: and mailto: URLs they ask
-// QDesktopServices to open.
+// What the dialogs hand to the desktop: the file: and mailto: URLs they open
+// with ShellOpen, which goes through QDesktopServices' URL handlers.
 #include <QObject>
 #include <QUrl>
 

@@ -9,7 +9,6 @@
 #include "cli/StagedOutput.h"
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
-#include "cli/capture/XDisplay.h"
 #include "platform/session/ChooseDesktop.h"
 #include "platform/x11/DisplayConnection.h"
 
@@ -114,7 +113,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
         return capture(options) ? 0 : 1;
     }
 
-    if (!XDisplayReachable()) {
+    if (!DisplayConnection::reachable()) {
         std::fputs(kNoDisplayText, stderr);
         return 1;
     }

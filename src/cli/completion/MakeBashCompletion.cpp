@@ -2,8 +2,8 @@
 // completion file, the template with the command line's own names filled in
 // (options, formats, modes, reductions), so that what the completion offers
 // is what the program takes, a format added to the table included.
-#include "capture/CaptureKinds.h"
 #include "cli/CliOptions.h"
+#include "kinds/CaptureKinds.h"
 
 #include <cstdio>
 #include <fstream>

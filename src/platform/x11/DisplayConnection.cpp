@@ -2,6 +2,10 @@
 
 #include "platform/x11/internal/Xcb.h"
 
+#include <cstdlib>
+
+#include <X11/Xlib.h>
+
 namespace lv {
 
 DisplayConnection::DisplayConnection()
@@ -21,6 +25,18 @@ DisplayConnection::~DisplayConnection()
 {
     if (open_)
         xcb_disconnect(xcb::ReleaseOwnConnection());
+}
+
+bool DisplayConnection::reachable()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+        return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace lv

@@ -18,6 +18,11 @@ public:
     // gone or refusing us).
     bool isOpen() const { return open_; }
 
+    // Whether the X server of DISPLAY takes a client, for a program about to
+    // start a QGuiApplication: Qt ends the process when it cannot reach the
+    // display; asking first makes a missing or refused display an ordinary error.
+    static bool reachable();
+
 private:
     bool open_ = false;
 };

@@ -1,4 +1,4 @@
-#include "platform/x11/Shell.h"
+#include "platform/qt/Shell.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/x11/TerminationRequests.h"
+#include "platform/qt/TerminationRequests.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "platform/x11/Sound.h"
+#include "platform/qt/Sound.h"
 
 #include <QCoreApplication>
 #include <QPointer>

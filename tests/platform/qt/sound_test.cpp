@@ -1,4 +1,4 @@
-#include "platform/x11/Sound.h"
+#include "platform/qt/Sound.h"
 
 #include "support/LittleEndian.h"
 #include "support/qt/Files.h"

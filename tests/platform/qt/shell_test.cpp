@@ -1,4 +1,4 @@
-#include "platform/x11/Shell.h"
+#include "platform/qt/Shell.h"
 
 #include "support/Environment.h"
 #include "support/qt/Files.h"
@@ -16,35 +16,42 @@
 namespace {
 
 // A stand-in for the desktop's opener, first on PATH, that writes down each
-// argument it receives on a line of its own.
+// argument it receives on a line of its own. Qt looks the opener up once per
+// process and keeps its path, so the stand-ins stay until the process ends
+// and each test starts with an empty log.
 class RecordingOpener : public testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
-        ASSERT_TRUE(bin_.isValid());
-        log_ = bin_.filePath(QStringLiteral("calls.log"));
-        const QString script = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log_);
+        if (bin_)
+            return; // a repeated run: Qt still holds the first stand-in's path
+        bin_.emplace();
+        ASSERT_TRUE(bin_->isValid());
+        const QString script = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log());
         for (const char* name : {"xdg-open", "gio", "kde-open", "gnome-open"})
-            lv::test::WriteScript(bin_.filePath(QLatin1String(name)), script.toUtf8());
-        path_.emplace("PATH", QFile::encodeName(bin_.path()).toStdString() + ":"
+            lv::test::WriteScript(bin_->filePath(QLatin1String(name)), script.toUtf8());
+        path_.emplace("PATH", QFile::encodeName(bin_->path()).toStdString() + ":"
                 + lv::test::EnvironmentVariable("PATH").value_or(""));
     }
+
+    void SetUp() override { QFile::remove(log()); }
+
+    static QString log() { return bin_->filePath(QStringLiteral("calls.log")); }
 
     QStringList calls(int expected)
     {
         QStringList lines;
         lv::test::WaitUntil([&] {
             lines.clear();
-            if (QFile::exists(log_))
-                lines = QString::fromUtf8(lv::test::ReadFile(log_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (QFile::exists(log()))
+                lines = QString::fromUtf8(lv::test::ReadFile(log())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             return lines.size() >= expected;
         });
         return lines;
     }
 
-    QTemporaryDir bin_;
-    QString log_;
-    std::optional<lv::test::ScopedEnv> path_;
+    static inline std::optional<QTemporaryDir> bin_;
+    static inline std::optional<lv::test::ScopedEnv> path_;
 };
 
 TEST_F(RecordingOpener, FilesAndFoldersGoAsOneFileUrlArgument)
