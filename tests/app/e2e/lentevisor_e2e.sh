@@ -711,5 +711,43 @@ scenario_record_x_server_lost() {
   log "X server lost while recording: $frames frames in $(stat -c %s "$file") bytes, exit status $rc"
 }
 
+# dismiss NAME: answers the program's message box called NAME with Return.
+dismiss() {
+  local box; box=$(xdotool search --all --pid "$pid" --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$box" ] || return 1
+  xdotool windowactivate --sync "$box" key Return
+}
+
+caption_is_idle() { xdotool getwindowname "$win" | grep -q '^Lentevisor - por Quirovan'; }
+
+# A desktop whose screen cannot be read (a Wayland session, forced here):
+# "Capturar!" in each mode and "Grabar GIF" end with the error message and
+# leave no file; the window comes back as it was.
+scenario_unreadable_desktop() {
+  export LV_DESKTOP_BACKEND=none WAYLAND_DISPLAY=lv-no-such-wayland QT_QPA_PLATFORM=xcb
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=0 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  # Without global keys, the program says so once at start.
+  wait_for 3 dismiss 'Hot-key no activada' && wait_for 3 dismiss 'Hot-key no activada'
+  geometry "$win"
+  for step in hole full_screen record; do
+    case $step in
+      hole) click_capture ;;
+      full_screen) click_full_screen; click_capture ;;
+      record) xdotool mousemove 1000 900; record_item ;;
+    esac
+    wait_for 10 has_window '^Error$' "$pid" || fail "$step: no error message"
+    wait_for 5 caption_is_idle || fail "$step: caption $(xdotool getwindowname "$win")"
+    xdotool search --onlyvisible --pid "$pid" --name '^Lentevisor - por Quirovan' >/dev/null \
+      || fail "$step: the window did not come back"
+    wait_for 5 dismiss Error || fail "$step: the message did not close"
+    wait_for 5 not has_window '^Error$' "$pid" || fail "$step: the message is still there"
+    has_window '^Lentevisor$' "$pid" && fail "$step: the post-capture dialog opened"
+    [ -z "$(find "$work/capturas" -type f 2>/dev/null)" ] || fail "$step: a file was left: $(ls "$work/capturas")"
+  done
+}
+
 "scenario_$scenario"
 log "$scenario: ok"
