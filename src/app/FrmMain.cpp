@@ -5,9 +5,9 @@
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
 #include "app/ServerPosition.h"
+#include "app/SettingsHotKey.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
-#include "capture/PrivateProfile.h"
 #include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
@@ -88,17 +88,12 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
     TimerPos->setObjectName(QStringLiteral("TimerPos"));
     connectPlacementAids();
 
-    // FormCreate: the hot key first, then the shared state. The key is
-    // Ctrl+F12 unless the settings file names another one the desktop leaves free.
-    const QKeyCombination key =
-        GlobalHotKey::parseKey(TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kHotKey, {}))
-            .value_or(GlobalHotKey::kDefaultKey);
-    const QString keyName = GlobalHotKey::displayName(key);
-    CTRLF12paracapturar1->setText(QStringLiteral("- Usar %1 para capturar -").arg(keyName));
-    if (!grabHotKey(key)) {
-        showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-            QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.").arg(keyName));
-    }
+    // FormCreate: the hot keys first, then the shared state.
+    captureHotKey_ = std::make_unique<TSettingsHotKey>(
+        desktop_, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
+    CTRLF12paracapturar1->setText(
+        QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
+    captureHotKey_->grabOrWarn(this);
     buildRecording();
     TSharedState& state = SharedState();
     state.CaptureCount = 0;

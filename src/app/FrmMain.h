@@ -28,8 +28,8 @@ class QToolButton;
 
 namespace lv {
 
-class GlobalHotKey;
 class TRecordingSession;
+class TSettingsHotKey;
 class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
@@ -171,7 +171,8 @@ private:
     void sacaMarco();
     void FormActivate();
     void FormCloseQuery();
-    void onHotKey(int id);
+    void onCaptureHotKey();
+    void onRecordHotKey();
     void buildRecording();
     void finishRecording(bool folderLost);
     void onRecordingEnded(unsigned generation);
@@ -206,8 +207,8 @@ private:
     IDesktopBackend& desktop_;
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
-    GlobalHotKey* hotKey_ = nullptr;
-    GlobalHotKey* recordHotKey_ = nullptr;
+    std::unique_ptr<TSettingsHotKey> captureHotKey_;
+    std::unique_ptr<TSettingsHotKey> recordHotKey_;
     std::unique_ptr<TRecordingSession> recording_;
     unsigned recordingGeneration_ = 0; // tells a late "ended" of a finished recording from the running one's
     QString recordingPath_;

@@ -5,16 +5,16 @@
 #include "app/FailureMessages.h"
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
+#include "app/SettingsHotKey.h"
+#include "app/ShowMessage.h"
 #include "capture/AppPaths.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
-#include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/Shell.h"
 #include "platform/x11/Sound.h"
 
@@ -35,30 +35,15 @@ void TFrmMain::btn_capturarClick()
     requestFromHotKey_ = false;
 }
 
-void TFrmMain::onHotKey(int id)
+void TFrmMain::onCaptureHotKey()
 {
-    if (id == GlobalHotKey::kRecordId) {
-        if (isRecording())
-            Detenergrabacin1->trigger();
-        else
-            GrabarGIF1->trigger();
-        return;
-    }
-    if (id != GlobalHotKey::kId)
-        return;
     requestFromHotKey_ = true;
     btn_capturar->click();
 }
 
 bool TFrmMain::grabHotKey(std::optional<QKeyCombination> key)
 {
-    if (!hotKey_) {
-        hotKey_ = new GlobalHotKey(this);
-        connect(hotKey_, &GlobalHotKey::activated, this, &TFrmMain::onHotKey);
-    }
-    if (key)
-        hotKey_->setKey(*key);
-    return hotKey_->grab();
+    return captureHotKey_->grab(key);
 }
 
 void TFrmMain::btn_abrirCarpClick()
@@ -162,17 +147,7 @@ void TFrmMain::playCameraSound()
 
 void TFrmMain::showMessage(MessageIcon icon, const QString& title, const QString& text)
 {
-    QMessageBox::Icon boxIcon = QMessageBox::Information;
-    switch (icon) {
-    case MessageIcon::Information: boxIcon = QMessageBox::Information; break;
-    case MessageIcon::Warning: boxIcon = QMessageBox::Warning; break;
-    case MessageIcon::Error: boxIcon = QMessageBox::Critical; break;
-    case MessageIcon::Question: boxIcon = QMessageBox::Question; break;
-    }
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(boxIcon, title, shown, QMessageBox::Ok, this);
-    box.exec();
+    ShowMessage(this, icon, title, text);
 }
 
 void TFrmMain::captureFailed(const TCaptureFailure& failure)

@@ -4,9 +4,9 @@
 #include "app/FrmMain.h"
 
 #include "app/MainDialogs.h"
+#include "app/SettingsHotKey.h"
 #include "capture/AppPaths.h"
 #include "capture/CaptureKinds.h"
-#include "capture/PrivateProfile.h"
 #include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
@@ -50,31 +50,24 @@ void TFrmMain::buildRecording()
     TimerGrabacion->setInterval(kCaptionIntervalMs);
     connect(TimerGrabacion, &QTimer::timeout, this, &TFrmMain::TimerGrabacionTimer);
 
-    // The same rules as the capture's hot key: a key from the settings file
-    // that can be grabbed, else the default; a key another client holds is
-    // reported and the program goes on without it.
-    const QKeyCombination key =
-        GlobalHotKey::parseKey(
-            TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kRecordHotKey, {}))
-            .value_or(GlobalHotKey::kRecordDefaultKey);
-    if (!grabRecordHotKey(key)) {
-        showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-            QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
-                .arg(GlobalHotKey::displayName(key)));
-    }
+    recordHotKey_ = std::make_unique<TSettingsHotKey>(
+        desktop_, settings::kRecordHotKey, GlobalHotKey::kRecordDefaultKey, [this] { onRecordHotKey(); });
+    recordHotKey_->grabOrWarn(this);
     // Our own menus and dialogs may open over the hole: watched, so that they stay out of the frames.
     qApp->installEventFilter(this);
 }
 
 bool TFrmMain::grabRecordHotKey(std::optional<QKeyCombination> key)
 {
-    if (!recordHotKey_) {
-        recordHotKey_ = new GlobalHotKey(GlobalHotKey::kRecordId, GlobalHotKey::kRecordDefaultKey, this);
-        connect(recordHotKey_, &GlobalHotKey::activated, this, &TFrmMain::onHotKey);
-    }
-    if (key)
-        recordHotKey_->setKey(*key);
-    return recordHotKey_->grab();
+    return recordHotKey_->grab(key);
+}
+
+void TFrmMain::onRecordHotKey()
+{
+    if (isRecording())
+        Detenergrabacin1->trigger();
+    else
+        GrabarGIF1->trigger();
 }
 
 void TFrmMain::GrabarGIF1Click()
