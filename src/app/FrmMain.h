@@ -4,8 +4,8 @@
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
 #include "platform/ProcessExitHook.h"
+#include "app/MainCaptureHost.h"
 #include "app/WindowFrame.h"
-#include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 
@@ -34,7 +34,7 @@ class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
 
-class TFrmMain : public QWidget, private ICaptureHost {
+class TFrmMain : public QWidget {
     Q_OBJECT
 
 public:
@@ -51,8 +51,11 @@ public:
     // The dialogs are created after the main window; they are linked here.
     void setDialogs(TMainDialogs* dialogs, TFormTam* formTam);
 
-    CaptureMode captureMode() const override;
-    OutputFormat outputFormat() const override;
+    // The dialogs the window opens; null until they are linked.
+    TMainDialogs* dialogs() const { return dialogs_; }
+
+    CaptureMode captureMode() const;
+    OutputFormat outputFormat() const;
     // The format group's item for a format.
     QAction* formatItem(OutputFormat format) const;
 
@@ -182,28 +185,6 @@ private:
     void moveBottomRightToScreenCentre();
     void limitToDesktop();
 
-    // ICaptureHost
-    int gifPaletteIndex() const override;
-    int jpegQuality() const override;
-    QString namePattern() const override;
-    bool soundEnabled() const override;
-    bool savedDialogWanted() const override;
-    bool isMainWindowActive() const override;
-    QString caption() const override;
-    void setCaption(const QString& caption) override;
-    void bringToFront() override;
-    QRect holeOnScreen() const override;
-    void hideAndWait() override;
-    void showAgain() override;
-    void enableLastCapture() override;
-    bool fullScreenIsPrimaryMonitor() const override;
-    DesktopWindowId windowId() const override;
-    void playCameraSound() override;
-    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
-    void captureFailed(const TCaptureFailure& failure) override;
-    void setLastCapturePath(const QString& path) override;
-    void showSavedDialog() override;
-
     IDesktopBackend& desktop_;
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
@@ -215,11 +196,11 @@ private:
     QRect lockedGeometry_;
     QElapsedTimer recordingClock_;
     TCaptureFileWriter writer_;
-    TCapturePipeline pipeline_{*this, desktop_, writer_};
+    TMainCaptureHost host_{*this};
+    TCapturePipeline pipeline_{host_, desktop_, writer_};
     TWindowFrame frame_{*this};
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
-    bool requestFromHotKey_ = false;
     bool settingsWritten_ = false;
     // Writes the settings when the program ends without closing the window
     // (the X server went away). Made once they have been read: before that

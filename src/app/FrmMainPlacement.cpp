@@ -96,7 +96,7 @@ void TFrmMain::Mantenerposicin1Click()
         return;
     }
 
-    showMessage(MessageIcon::Information, QStringLiteral("Seleccionar ventana"),
+    host_.showMessage(MessageIcon::Information, QStringLiteral("Seleccionar ventana"),
         QStringLiteral("Después de aceptar este mensaje cliquea sobre la ventana con la que quieras mantener una "
                        "posición relativa y espera 3 segundos."));
     waitHoldingInput(kPickWaitMs);
@@ -104,7 +104,7 @@ void TFrmMain::Mantenerposicin1Click()
     // Nothing active at all (a click on the bare desktop) picks no window either.
     const unsigned long picked = ForegroundWindow().window;
     if (picked == 0 || picked == NativeWindowId(*this)) {
-        showMessage(MessageIcon::Error, QStringLiteral("Lentevisor"),
+        host_.showMessage(MessageIcon::Error, QStringLiteral("Lentevisor"),
             QStringLiteral("No se detectó la selección de otra ventana"));
         Mantenerposicin1->setChecked(false);
         return;
@@ -112,12 +112,12 @@ void TFrmMain::Mantenerposicin1Click()
 
     TSharedState& state = SharedState();
     state.FollowTarget = picked;
-    bringToFront();
+    host_.bringToFront();
     if (!btn_on_top->isChecked()) {
         btn_on_top->setChecked(true);
         btn_on_topClick();
     }
-    showMessage(MessageIcon::Information, QStringLiteral("Seleccionar ventana"),
+    host_.showMessage(MessageIcon::Information, QStringLiteral("Seleccionar ventana"),
         QStringLiteral("Seguimiento de ventana activado con éxito! Ahora Lentevisor mantendrá la posición con la "
                        "ventana seleccionada. Puedes desactivarlo volviendo a seleccionar la misma opción."));
 
@@ -143,7 +143,7 @@ void TFrmMain::TimerPosTimer()
     // Hidden or gone: stop first, so that no step runs while the message is open.
     TimerPos->stop();
     moveBottomRightToScreenCentre();
-    showMessage(MessageIcon::Warning, QStringLiteral("Seguir posición con otra ventana fue desactivado"),
+    host_.showMessage(MessageIcon::Warning, QStringLiteral("Seguir posición con otra ventana fue desactivado"),
         QStringLiteral("La ventana seleccionada ya no está visible"));
     Mantenerposicin1->setChecked(false);
 }

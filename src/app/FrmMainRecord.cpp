@@ -79,7 +79,7 @@ void TFrmMain::GrabarGIF1Click()
         btn_marco->setChecked(true);
         btn_marcoClick();
     }
-    const QRect area = holeOnScreen();
+    const QRect area = host_.holeOnScreen();
     if (!IsRecordableArea(area))
         return;
 
@@ -106,7 +106,7 @@ void TFrmMain::GrabarGIF1Click()
                     QFile::encodeName(path).toStdString(), request, desktop_, ended);
             });
     } catch (...) {
-        captureFailed(TCaptureFailure::OfSave(std::current_exception(), state.CapturesFolder));
+        host_.captureFailed(TCaptureFailure::OfSave(std::current_exception(), state.CapturesFolder));
         return;
     }
 
@@ -166,7 +166,7 @@ void TFrmMain::finishRecording(bool folderLost)
 
     const bool failed = folderLost || error != nullptr;
     if (failed)
-        captureFailed(TCaptureFailure::OfSave(error, SharedState().CapturesFolder));
+        host_.captureFailed(TCaptureFailure::OfSave(error, SharedState().CapturesFolder));
     // Then as after a capture: the sound, the window in front, the dialog.
     pipeline_.endRequest(recordingPath_, failed);
 }
