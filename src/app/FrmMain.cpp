@@ -4,11 +4,11 @@
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
+#include "app/RecordingController.h"
 #include "app/ServerPosition.h"
 #include "app/SettingsHotKey.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
-#include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -402,7 +402,7 @@ void TFrmMain::showEvent(QShowEvent* event)
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
     // The file is finished before the program goes: every frame grabbed is in it.
-    recording_.reset();
+    recorder_->finishSilently();
     FormCloseQuery();
     QWidget::closeEvent(event);
     // A tool window does not end the program by itself; this one does.

@@ -9,7 +9,6 @@
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 
-#include <QElapsedTimer>
 #include <QKeyCombination>
 #include <QRect>
 #include <QWidget>
@@ -28,7 +27,7 @@ class QToolButton;
 
 namespace lv {
 
-class TRecordingSession;
+class TRecordingController;
 class TSettingsHotKey;
 class TMainDialogs;
 class TFormTam;
@@ -72,7 +71,10 @@ public:
     bool grabRecordHotKey(std::optional<QKeyCombination> key = std::nullopt);
 
     // A recording of the hole into an animated GIF is running.
-    bool isRecording() const { return recording_ != nullptr; }
+    bool isRecording() const;
+    // How the window looks while recording: framed in red, held in place, the
+    // menu offering the stop.
+    void showRecording(bool recording);
 
     // The caption bar and border the window draws for itself.
     const TWindowFrame& windowFrame() const { return frame_; }
@@ -162,7 +164,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -177,10 +178,7 @@ private:
     void onCaptureHotKey();
     void onRecordHotKey();
     void buildRecording();
-    void finishRecording(bool folderLost);
-    void onRecordingEnded(unsigned generation);
     void lockGeometry(bool locked);
-    void updateRecordingHold();
     void connectPlacementAids();
     void moveBottomRightToScreenCentre();
     void limitToDesktop();
@@ -190,15 +188,11 @@ private:
     TFormTam* formTam_ = nullptr;
     std::unique_ptr<TSettingsHotKey> captureHotKey_;
     std::unique_ptr<TSettingsHotKey> recordHotKey_;
-    std::unique_ptr<TRecordingSession> recording_;
-    unsigned recordingGeneration_ = 0; // tells a late "ended" of a finished recording from the running one's
-    QString recordingPath_;
-    QRect lockedGeometry_;
-    QElapsedTimer recordingClock_;
     TCaptureFileWriter writer_;
     TMainCaptureHost host_{*this};
     TCapturePipeline pipeline_{host_, desktop_, writer_};
     TWindowFrame frame_{*this};
+    std::unique_ptr<TRecordingController> recorder_;
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
     bool settingsWritten_ = false;
