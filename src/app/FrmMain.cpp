@@ -1,6 +1,7 @@
 #include "app/FrmMain.h"
 
 #include "app/DevicePixels.h"
+#include "app/FollowWindowAid.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"

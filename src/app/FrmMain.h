@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace lv {
 
+class TFollowWindowAid;
 class TRecordingController;
 class TSettingsHotKey;
 class TMainDialogs;
@@ -180,7 +181,6 @@ private:
     void buildRecording();
     void lockGeometry(bool locked);
     void connectPlacementAids();
-    void moveBottomRightToScreenCentre();
     void limitToDesktop();
 
     IDesktopBackend& desktop_;
@@ -193,6 +193,7 @@ private:
     TCapturePipeline pipeline_{host_, desktop_, writer_};
     TWindowFrame frame_{*this};
     std::unique_ptr<TRecordingController> recorder_;
+    std::unique_ptr<TFollowWindowAid> follow_;
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
     bool settingsWritten_ = false;
