@@ -3,6 +3,10 @@
 // border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
+//
+// The window holds the controls, the layout, the menu and the settings; the
+// capture host, the recording controller, the follow aid and the hot keys it
+// owns do the rest.
 #include "platform/ProcessExitHook.h"
 #include "app/MainCaptureHost.h"
 #include "app/WindowFrame.h"
@@ -93,11 +97,9 @@ public:
     QFrame* Bevel3 = nullptr;
     QFrame* Bevel1 = nullptr;
     QFrame* Bevel2 = nullptr;
-    QButtonGroup* modeGroup = nullptr;
 
     // PopupMenu1, in menu order.
     QMenu* PopupMenu1 = nullptr;
-    QActionGroup* formatGroup = nullptr;
     QAction* Guardarenformato1 = nullptr;
     QAction* JPGFoto1 = nullptr;
     QAction* GIFImagen1 = nullptr;
@@ -182,6 +184,9 @@ private:
     void lockGeometry(bool locked);
     void connectPlacementAids();
     void limitToDesktop();
+
+    QButtonGroup* modeGroup = nullptr;   // the three mode buttons
+    QActionGroup* formatGroup = nullptr; // the format items
 
     IDesktopBackend& desktop_;
     TMainDialogs* dialogs_ = nullptr;
