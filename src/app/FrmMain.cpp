@@ -1,14 +1,15 @@
 #include "app/FrmMain.h"
 
 #include "app/DevicePixels.h"
+#include "app/FollowWindowAid.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
+#include "app/RecordingController.h"
 #include "app/ServerPosition.h"
+#include "app/SettingsHotKey.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
-#include "capture/PrivateProfile.h"
-#include "capture/RecordingSession.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "platform/x11/GlobalHotKey.h"
@@ -88,17 +89,12 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
     TimerPos->setObjectName(QStringLiteral("TimerPos"));
     connectPlacementAids();
 
-    // FormCreate: the hot key first, then the shared state. The key is
-    // Ctrl+F12 unless the settings file names another one the desktop leaves free.
-    const QKeyCombination key =
-        GlobalHotKey::parseKey(TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kHotKey, {}))
-            .value_or(GlobalHotKey::kDefaultKey);
-    const QString keyName = GlobalHotKey::displayName(key);
-    CTRLF12paracapturar1->setText(QStringLiteral("- Usar %1 para capturar -").arg(keyName));
-    if (!grabHotKey(key)) {
-        showMessage(MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-            QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.").arg(keyName));
-    }
+    // FormCreate: the hot keys first, then the shared state.
+    captureHotKey_ = std::make_unique<TSettingsHotKey>(
+        desktop_, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
+    CTRLF12paracapturar1->setText(
+        QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
+    captureHotKey_->grabOrWarn(this);
     buildRecording();
     TSharedState& state = SharedState();
     state.CaptureCount = 0;
@@ -407,7 +403,7 @@ void TFrmMain::showEvent(QShowEvent* event)
 void TFrmMain::closeEvent(QCloseEvent* event)
 {
     // The file is finished before the program goes: every frame grabbed is in it.
-    recording_.reset();
+    recorder_->finishSilently();
     FormCloseQuery();
     QWidget::closeEvent(event);
     // A tool window does not end the program by itself; this one does.

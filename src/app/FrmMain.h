@@ -3,14 +3,17 @@
 // border (TWindowFrame), the toolbar strip on top and a hole cut out of its
 // shape below it. The screen beneath shows through the hole, and clicks in the
 // hole reach the window beneath.
+//
+// The window holds the controls, the layout, the menu and the settings; the
+// capture host, the recording controller, the follow aid and the hot keys it
+// owns do the rest.
 #include "platform/ProcessExitHook.h"
+#include "app/MainCaptureHost.h"
 #include "app/WindowFrame.h"
-#include "capture/CaptureHost.h"
 #include "capture/CapturePipeline.h"
 #include "capture/CaptureWriter.h"
 #include "platform/ProcessExitHook.h"
 
-#include <QElapsedTimer>
 #include <QKeyCombination>
 #include <QRect>
 #include <QWidget>
@@ -29,13 +32,14 @@ class QToolButton;
 
 namespace lv {
 
-class GlobalHotKey;
-class TRecordingSession;
+class TFollowWindowAid;
+class TRecordingController;
+class TSettingsHotKey;
 class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
 
-class TFrmMain : public QWidget, private ICaptureHost {
+class TFrmMain : public QWidget {
     Q_OBJECT
 
 public:
@@ -52,8 +56,11 @@ public:
     // The dialogs are created after the main window; they are linked here.
     void setDialogs(TMainDialogs* dialogs, TFormTam* formTam);
 
-    CaptureMode captureMode() const override;
-    OutputFormat outputFormat() const override;
+    // The dialogs the window opens; null until they are linked.
+    TMainDialogs* dialogs() const { return dialogs_; }
+
+    CaptureMode captureMode() const;
+    OutputFormat outputFormat() const;
     // The format group's item for a format.
     QAction* formatItem(OutputFormat format) const;
 
@@ -70,7 +77,10 @@ public:
     bool grabRecordHotKey(std::optional<QKeyCombination> key = std::nullopt);
 
     // A recording of the hole into an animated GIF is running.
-    bool isRecording() const { return recording_ != nullptr; }
+    bool isRecording() const;
+    // How the window looks while recording: framed in red, held in place, the
+    // menu offering the stop.
+    void showRecording(bool recording);
 
     // The caption bar and border the window draws for itself.
     const TWindowFrame& windowFrame() const { return frame_; }
@@ -88,11 +98,9 @@ public:
     QFrame* Bevel3 = nullptr;
     QFrame* Bevel1 = nullptr;
     QFrame* Bevel2 = nullptr;
-    QButtonGroup* modeGroup = nullptr;
 
     // PopupMenu1, in menu order.
     QMenu* PopupMenu1 = nullptr;
-    QActionGroup* formatGroup = nullptr;
     QAction* Guardarenformato1 = nullptr;
     QAction* JPGFoto1 = nullptr;
     QAction* GIFImagen1 = nullptr;
@@ -160,7 +168,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -172,54 +179,29 @@ private:
     void sacaMarco();
     void FormActivate();
     void FormCloseQuery();
-    void onHotKey(int id);
+    void onCaptureHotKey();
+    void onRecordHotKey();
     void buildRecording();
-    void finishRecording(bool folderLost);
-    void onRecordingEnded(unsigned generation);
     void lockGeometry(bool locked);
-    void updateRecordingHold();
     void connectPlacementAids();
-    void moveBottomRightToScreenCentre();
     void limitToDesktop();
 
-    // ICaptureHost
-    int gifPaletteIndex() const override;
-    int jpegQuality() const override;
-    QString namePattern() const override;
-    bool soundEnabled() const override;
-    bool savedDialogWanted() const override;
-    bool isMainWindowActive() const override;
-    QString caption() const override;
-    void setCaption(const QString& caption) override;
-    void bringToFront() override;
-    QRect holeOnScreen() const override;
-    void hideAndWait() override;
-    void showAgain() override;
-    void enableLastCapture() override;
-    bool fullScreenIsPrimaryMonitor() const override;
-    DesktopWindowId windowId() const override;
-    void playCameraSound() override;
-    void showMessage(MessageIcon icon, const QString& title, const QString& text) override;
-    void captureFailed(const TCaptureFailure& failure) override;
-    void setLastCapturePath(const QString& path) override;
-    void showSavedDialog() override;
+    QButtonGroup* modeGroup = nullptr;   // the three mode buttons
+    QActionGroup* formatGroup = nullptr; // the format items
 
     IDesktopBackend& desktop_;
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
-    GlobalHotKey* hotKey_ = nullptr;
-    GlobalHotKey* recordHotKey_ = nullptr;
-    std::unique_ptr<TRecordingSession> recording_;
-    unsigned recordingGeneration_ = 0; // tells a late "ended" of a finished recording from the running one's
-    QString recordingPath_;
-    QRect lockedGeometry_;
-    QElapsedTimer recordingClock_;
+    std::unique_ptr<TSettingsHotKey> captureHotKey_;
+    std::unique_ptr<TSettingsHotKey> recordHotKey_;
     TCaptureFileWriter writer_;
-    TCapturePipeline pipeline_{*this, desktop_, writer_};
+    TMainCaptureHost host_{*this};
+    TCapturePipeline pipeline_{host_, desktop_, writer_};
     TWindowFrame frame_{*this};
+    std::unique_ptr<TRecordingController> recorder_;
+    std::unique_ptr<TFollowWindowAid> follow_;
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
-    bool requestFromHotKey_ = false;
     bool settingsWritten_ = false;
     // Writes the settings when the program ends without closing the window
     // (the X server went away). Made once they have been read: before that

@@ -163,7 +163,7 @@ void TFrmMain::Ultimacaptura1Click()
 
 void TFrmMain::ayudaRapida()
 {
-    showMessage(MessageIcon::Information, QStringLiteral("Ayuda rápida"),
+    host_.showMessage(MessageIcon::Information, QStringLiteral("Ayuda rápida"),
         QStringLiteral("-Posicionar el recuadro transparente sobre la zona de la pantalla a capturar y cliquear "
                        "\"Capturar!\"\r\n\r\n"
                        "-Para capturar la pantalla completa o solo la ventana activa hacer click en el botón "

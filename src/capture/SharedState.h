@@ -1,6 +1,8 @@
 #pragma once
 // The few values the windows share for the whole run. The options themselves
 // are not kept here: the controls that show them hold them.
+#include "desktop/DesktopBackend.h"
+
 #include <QRect>
 #include <QString>
 
@@ -19,7 +21,7 @@ struct TSharedState {
     TFrameMargins FrameMargins;   // from the window's outer edges
     QRect FrameHole;              // the hole, in window coordinates
     bool FirstRunFlag = false;
-    unsigned long FollowTarget = 0; // X window followed by the main window, 0 for none
+    DesktopWindowId FollowTarget = 0; // the window the main window follows, 0 for none
     int FollowOffsetTop = 0;
     int FollowOffsetRight = 0;
 };

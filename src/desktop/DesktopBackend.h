@@ -108,6 +108,8 @@ public:
     // Following another window (FollowWindow); 0, empty and false without it.
     virtual DesktopWindowId windowUnderPointer() = 0;
     virtual QRect windowOuterRect(DesktopWindowId window) = 0;
+    // Whether the window is still there for the user: it exists and its
+    // program shows it, minimized or on another workspace included.
     virtual bool isWindowViewable(DesktopWindowId window) = 0;
 
     // A global key that calls `pressed` (GlobalKeys); null without it.

@@ -4,6 +4,7 @@
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/PointerImage.h"
 #include "platform/x11/ScreenGrab.h"
+#include "platform/x11/WindowState.h"
 #include "platform/x11/internal/Xcb.h"
 
 #include <xcb/randr.h>
@@ -195,7 +196,9 @@ QRect TX11Desktop::windowOuterRect(DesktopWindowId window)
 
 bool TX11Desktop::isWindowViewable(DesktopWindowId window)
 {
-    return IsWindowViewable(static_cast<unsigned long>(window));
+    // A minimized window or one on another workspace is still there for the
+    // user: following it goes on.
+    return IsWindowShown(static_cast<unsigned long>(window));
 }
 
 std::unique_ptr<IGlobalKey> TX11Desktop::makeGlobalKey(QKeyCombination key, std::function<void()> pressed)

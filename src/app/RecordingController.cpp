@@ -1,0 +1,187 @@
+#include "app/RecordingController.h"
+
+#include "app/DevicePixels.h"
+#include "app/FrmMain.h"
+#include "app/MainDialogs.h"
+#include "capture/CapturePipeline.h"
+#include "capture/RecordingSession.h"
+#include "capture/SharedState.h"
+#include "kinds/CaptureKinds.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QToolButton>
+
+namespace lv {
+
+namespace {
+
+// Long enough for the windows beneath a menu or dialog of ours that has just
+// closed to paint themselves again: until then the screen there still shows it.
+constexpr int kRepaintSettleMs = 200;
+
+QString recordingCaption(qint64 elapsedMs, std::size_t frames)
+{
+    const qint64 seconds = elapsedMs / 1000;
+    return QStringLiteral("Grabando %1:%2 (%3 cuadros)")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames);
+}
+
+} // namespace
+
+TRecordingController::TRecordingController(TFrmMain& window, ICaptureHost& host, TCapturePipeline& pipeline,
+    IDesktopBackend& desktop, QTimer& captionTimer)
+    : window_(window), host_(host), pipeline_(pipeline), desktop_(desktop), captionTimer_(captionTimer)
+{
+    // Our own menus and dialogs may open over the hole: watched, so that they stay out of the frames.
+    qApp->installEventFilter(this);
+}
+
+TRecordingController::~TRecordingController() = default;
+
+void TRecordingController::start()
+{
+    if (isRecording() || pipeline_.waitingForRepaint())
+        return;
+    // Only the hole is recorded: the other modes give it back first.
+    if (window_.captureMode() != CaptureMode::Frame) {
+        window_.btn_marco->setChecked(true);
+        window_.btn_marcoClick();
+    }
+    const QRect area = host_.holeOnScreen();
+    if (!IsRecordableArea(area))
+        return;
+
+    pipeline_.beginRequest();
+
+    // The menu that started it may just have closed over the hole.
+    const TMainDialogs* dialogs = window_.dialogs();
+    TRecordingRequest request;
+    request.area = area;
+    request.fps = dialogs ? dialogs->recordFps() : kDefaultRecordFps;
+    request.pointer = dialogs ? dialogs->recordPointer() : kDefaultRecordPointer;
+    request.startDelayMs = kRepaintSettleMs;
+    const unsigned generation = ++generation_;
+    // Told on the recording's thread; acted on here.
+    auto ended = [this, generation] {
+        QMetaObject::invokeMethod(this, [this, generation] { onEnded(generation); }, Qt::QueuedConnection);
+    };
+    try {
+        // The name is taken now, so that the file carries it from its first
+        // frame: what a full disk leaves behind is found where it belongs.
+        path_ = pipeline_.createNewFile(ExtensionFor(OutputFormat::Gif),
+            pipeline_.titleOf(desktop_.foregroundWindow()), [&](const QString& path) {
+                recording_ = std::make_unique<TRecordingSession>(
+                    QFile::encodeName(path).toStdString(), request, desktop_, ended);
+            });
+    } catch (...) {
+        host_.captureFailed(TCaptureFailure::OfSave(std::current_exception(), SharedState().CapturesFolder));
+        return;
+    }
+
+    lockedAt_ = window_.pos();
+    window_.showRecording(true);
+    clock_.start();
+    showProgress();
+    captionTimer_.start();
+    updateHold();
+}
+
+void TRecordingController::showProgress()
+{
+    if (!recording_)
+        return;
+    // An open file does not notice its folder going away: look for it.
+    if (!QFileInfo::exists(path_)) {
+        finish(true);
+        return;
+    }
+    host_.setCaption(recordingCaption(clock_.elapsed(), recording_->Frames()));
+}
+
+void TRecordingController::onEnded(unsigned generation)
+{
+    // Only a failure ends a recording by itself; a stop asked for here has
+    // been finished already, and this is its late notice.
+    if (recording_ && generation == generation_)
+        finish(false);
+}
+
+void TRecordingController::finish(bool folderLost)
+{
+    if (!recording_)
+        return;
+    captionTimer_.stop();
+    recording_->Stop();
+    std::exception_ptr error;
+    try {
+        recording_->Finish();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    recording_.reset();
+    lockedAt_.reset();
+    window_.showRecording(false);
+
+    const bool failed = folderLost || error != nullptr;
+    if (failed)
+        host_.captureFailed(TCaptureFailure::OfSave(error, SharedState().CapturesFolder));
+    // Then as after a capture: the sound, the window in front, the dialog.
+    pipeline_.endRequest(path_, failed);
+}
+
+void TRecordingController::finishSilently()
+{
+    recording_.reset();
+    lockedAt_.reset();
+}
+
+void TRecordingController::windowMoved()
+{
+    // Moved from outside (the window manager): back to where the recording
+    // started. Until it is back and repainted, the window may stand over the
+    // area: the frames repeat the last one meanwhile.
+    if (isRecording() && lockedAt_ && window_.pos() != *lockedAt_) {
+        updateHold();
+        const QPoint back = *lockedAt_;
+        QTimer::singleShot(0, this, [this, back] {
+            if (!isRecording())
+                return;
+            window_.move(back);
+            QTimer::singleShot(kRepaintSettleMs, this, &TRecordingController::updateHold);
+        });
+    }
+}
+
+void TRecordingController::updateHold()
+{
+    if (!recording_)
+        return;
+    // Only what covers the area matters: a post-capture dialog left open
+    // beside it must not freeze the recording.
+    const QRect area = ToLogicalPixels(recording_->Area());
+    bool ours = lockedAt_ && window_.pos() != *lockedAt_; // moved off its place
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        ours = ours
+            || (top != &window_ && top->isVisible() && top->windowType() != Qt::Desktop
+                && top->frameGeometry().intersects(area));
+    recording_->SetHeld(ours);
+}
+
+bool TRecordingController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (recording_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show)
+            updateHold();
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(kRepaintSettleMs, this, &TRecordingController::updateHold);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace lv

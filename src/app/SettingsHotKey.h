@@ -1,0 +1,42 @@
+#pragma once
+// A global hot key the user may choose in the settings file: the capture's
+// and the recording's keys follow the same rules. A key from the file that can
+// be grabbed, else the default; a key another program holds is reported and
+// the program goes on without it.
+#include "desktop/DesktopBackend.h"
+
+#include <QKeyCombination>
+#include <QLatin1StringView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace lv {
+
+class TSettingsHotKey {
+public:
+    // Reads the key named `settingsKey` now; nothing is grabbed yet.
+    // `pressed` is called from the event loop each time the key is hit.
+    TSettingsHotKey(IDesktopBackend& desktop, QLatin1StringView settingsKey, QKeyCombination defaultKey,
+        std::function<void()> pressed);
+    ~TSettingsHotKey();
+    TSettingsHotKey(const TSettingsHotKey&) = delete;
+    TSettingsHotKey& operator=(const TSettingsHotKey&) = delete;
+
+    // The key held, or the one the next grab() takes.
+    QKeyCombination key() const { return key_; }
+    // Grabs the key again, or `key` in its place; false when another program
+    // holds it or the desktop has no global keys.
+    bool grab(std::optional<QKeyCombination> key = std::nullopt);
+    // grab(), and a warning over `parent` when it fails.
+    void grabOrWarn(QWidget* parent);
+
+private:
+    QKeyCombination key_;
+    std::unique_ptr<IGlobalKey> globalKey_; // null when the desktop has no global keys
+};
+
+} // namespace lv
