@@ -33,9 +33,13 @@ void TSettingsHotKey::grabOrWarn(QWidget* parent)
 {
     if (grab())
         return;
+    // Only a key that exists can be held by another program.
+    const QString text = globalKey_
+        ? QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
+        : QStringLiteral("No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas "
+                         "usen teclas globales.");
     ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-        QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
-            .arg(GlobalHotKey::displayName(key_)));
+        text.arg(GlobalHotKey::displayName(key_)));
 }
 
 } // namespace lv

@@ -713,7 +713,7 @@ scenario_record_x_server_lost() {
 
 # dismiss NAME: answers the program's message box called NAME with Return.
 dismiss() {
-  local box; box=$(xdotool search --all --pid "$pid" --name "^$1\$" 2>/dev/null | head -1)
+  local box; box=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -1)
   [ -n "$box" ] || return 1
   xdotool windowactivate --sync "$box" key Return
 }
@@ -728,9 +728,12 @@ scenario_unreadable_desktop() {
   install_copy a
   write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP \
     CheckNoMostrarMsgGuardada=0 "carpetaCapturas=$work/capturas/"
-  start a; wait_main_window "$pid"
-  # Without global keys, the program says so once at start.
-  wait_for 3 dismiss 'Hot-key no activada' && wait_for 3 dismiss 'Hot-key no activada'
+  start a
+  # Without global keys, the program says so for each key, before its window shows.
+  for key in CTRL+F12 CTRL+SHIFT+F12; do
+    wait_for 10 dismiss 'Hot-key no activada' || fail "no warning for $key"
+  done
+  wait_main_window "$pid"
   geometry "$win"
   for step in hole full_screen record; do
     case $step in

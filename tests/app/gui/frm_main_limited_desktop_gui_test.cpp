@@ -1,6 +1,7 @@
 // The window on a desktop that offers neither global keys nor following
-// another window: each key is reported once and the window goes on without
-// it, and following is not offered.
+// another window: each key is reported once, with that reason (no other
+// program is to blame), the window goes on without it, and following is
+// not offered.
 #include "app/FrmMain.h"
 #include "capture/AppPaths.h"
 #include "desktop/UnreadableDesktop.h"
@@ -17,7 +18,8 @@ namespace {
 
 QString keyWarning(const char* keyName)
 {
-    return QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
+    return QStringLiteral(
+        "No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas usen teclas globales.")
         .arg(QLatin1String(keyName));
 }
 
