@@ -123,6 +123,8 @@ void TCapturePipeline::run()
         Bitmap capture;
         if (mode == CaptureMode::Frame) {
             host_.bringToFront();
+            // A desktop may take its time (events flow meanwhile): one request at a time.
+            WaitFlag wait(waiting_);
             capture = GrabAndWait(desktop_, nonNegative(host_.holeOnScreen()));
         } else {
             {

@@ -23,7 +23,8 @@ public:
         : host_(host), desktop_(desktop), writer_(writer) {}
 
     // Runs one request. A request that arrives while another one has the
-    // window hidden is dropped: it would capture a half-repainted screen.
+    // window hidden is dropped (it would capture a half-repainted screen), and
+    // so is one that arrives while the desktop is still delivering a picture.
     void run();
 
     bool waitingForRepaint() const { return waiting_; }

@@ -1,5 +1,6 @@
 #include "desktop/DesktopBackend.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <optional>
@@ -17,7 +18,9 @@ Bitmap GrabAndWait(IDesktopBackend& backend, const QRect& rect)
             waiting->quit();
     });
     // A desktop that answered at once needs no event loop (the command line
-    // has none running).
+    // has none running); one that answers later needs one to answer from.
+    if (!result && QCoreApplication::instance() == nullptr)
+        throw DesktopError(DesktopFailure::Refused, "the desktop answers later, and there is no event loop to wait in");
     if (!result) {
         QEventLoop loop;
         waiting = &loop;

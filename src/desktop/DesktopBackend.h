@@ -117,7 +117,8 @@ public:
 };
 
 // grab() waited for: the picture, or the failure raised. Events keep flowing
-// while the desktop takes its time.
+// while the desktop takes its time; without a QCoreApplication, only a desktop
+// that answers at once can be waited for.
 Bitmap GrabAndWait(IDesktopBackend& backend, const QRect& rect);
 
 } // namespace lv

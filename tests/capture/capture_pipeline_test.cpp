@@ -9,10 +9,12 @@
 #include "platform/Stream.h"
 #include "support/qt/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,14 +133,30 @@ public:
     {
         host_.log << QStringLiteral("grab") + (host_.hidden ? QStringLiteral(" hidden") : QString());
         host_.grabs << r;
-        GrabResult result;
+        auto result = std::make_shared<GrabResult>();
         try {
-            result.picture = host_.grabber(r);
+            result->picture = host_.grabber(r);
         } catch (...) {
-            result.error = std::current_exception();
+            result->error = std::current_exception();
         }
-        done(std::move(result));
+        if (!answerLater) {
+            done(std::move(*result));
+            return;
+        }
+        if (QCoreApplication::instance() == nullptr) {
+            unanswered = std::move(done); // no event loop: the answer never comes
+            return;
+        }
+        // From the event loop, as a desktop that asks the user first does.
+        QTimer::singleShot(0, [this, result, done] {
+            if (meanwhile)
+                meanwhile();
+            done(std::move(*result));
+        });
     }
+    bool answerLater = false;
+    std::function<void()> meanwhile; // runs in the event loop before a late answer
+    std::function<void(GrabResult)> unanswered;
     std::unique_ptr<IFrameSource> openFrameSource(const QRect&, bool) override { return nullptr; }
     std::optional<DesktopWindow> foregroundWindow() override
     {
@@ -440,6 +458,40 @@ TEST_F(CapturePipelineTest, NoSecondRequestStartsDuringTheWait)
     host.duringWait = nullptr;
     pipeline.run();
     EXPECT_EQ(SharedState().CaptureCount, 2);
+}
+
+// A desktop that answers later (a portal asking the user) is waited for in
+// the event loop; the hot key pressed again meanwhile starts nothing.
+TEST_F(CapturePipelineTest, ARequestWhileTheDesktopIsStillAnsweringIsDropped)
+{
+    int argc = 1;
+    char name[] = "capture_pipeline_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    desktop.answerLater = true;
+    int nested = 0;
+    desktop.meanwhile = [&] {
+        ++nested;
+        EXPECT_TRUE(pipeline.waitingForRepaint());
+        pipeline.run();
+    };
+    pipeline.run();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(host.grabs.size(), 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("X.jpg")});
+    EXPECT_FALSE(pipeline.waitingForRepaint());
+}
+
+// Without an event loop, only a desktop that answers at once can be waited
+// for: a late one is a failure, never a wait that does not end.
+TEST_F(CapturePipelineTest, ALateDesktopWithoutAnEventLoopIsAFailure)
+{
+    desktop.answerLater = true;
+    pipeline.run();
+    ASSERT_EQ(host.failures.size(), 1);
+    EXPECT_EQ(host.failures[0].kind, TCaptureFailure::Kind::Desktop);
+    EXPECT_TRUE(writer.paths.isEmpty());
 }
 
 // A desktop that delivers nothing never leaves a file or a success behind,
