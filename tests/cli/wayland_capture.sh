@@ -19,10 +19,9 @@ differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
 size() { identify -format %wx%h "$1" 2>/dev/null; }
 
 # The session's user runs our copy of the helper and writes into a folder of
-# its own; a folder with swaymsg but no grim stands for a desktop without it.
+# its own; an empty folder as PATH stands for a desktop without grim.
 mkdir -p "$work/bin" "$work/nogrim"
 cp "$helper" "$work/bin/"
-ln -s "$(command -v swaymsg)" "$work/nogrim/swaymsg"
 helper=$work/bin/$(basename "$helper")
 
 # An asymmetric background of a few flat colours (so that a GIF keeps them

@@ -3,14 +3,74 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtGlobal>
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace lv {
 
 namespace {
 
-constexpr int kSwaymsgTimeoutMs = 5'000;
+constexpr const char kMagic[] = "i3-ipc";
+constexpr long kIpcTimeoutSeconds = 5;
+// A tree of a few hundred windows is well under a megabyte.
+constexpr std::uint32_t kMaxReplyBytes = 64u << 20;
+
+class Socket {
+public:
+    Socket() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    ~Socket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    bool sendAll(const QByteArray& data) const
+    {
+        qsizetype sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = ::send(fd_, data.constData() + sent, static_cast<std::size_t>(data.size() - sent),
+                MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    // Up to `size` bytes: fewer when the peer closes or times out.
+    QByteArray receive(qsizetype size) const
+    {
+        QByteArray data(size, Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < size) {
+            const ssize_t n = ::recv(fd_, data.data() + got, static_cast<std::size_t>(size - got), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        data.truncate(got);
+        return data;
+    }
+
+private:
+    int fd_;
+};
 constexpr int kMaxTitleLength = 99;
 
 QRect rectOf(const QJsonObject& node)
@@ -47,19 +107,37 @@ bool SwayIpcAvailable()
     return !qEnvironmentVariableIsEmpty("SWAYSOCK");
 }
 
-QByteArray SwayMessage(const char* type)
+QByteArray SwayMessage(SwayQuery query)
 {
-    QProcess swaymsg;
-    swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-r")},
-        QIODevice::ReadOnly);
-    if (!swaymsg.waitForFinished(kSwaymsgTimeoutMs)) {
-        swaymsg.kill();
-        swaymsg.waitForFinished();
+    const QByteArray path = qgetenv("SWAYSOCK");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
         return {};
-    }
-    if (swaymsg.exitStatus() != QProcess::NormalExit || swaymsg.exitCode() != 0)
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const Socket socket;
+    if (!socket.valid() || ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return {};
-    return swaymsg.readAllStandardOutput();
+    const timeval timeout{kIpcTimeoutSeconds, 0};
+    setsockopt(socket.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+
+    // A message is the magic, the payload's length and the type (native byte
+    // order), then the payload; a question has none.
+    QByteArray header(kMagic, sizeof kMagic - 1);
+    const std::uint32_t question[2] = {0, static_cast<std::uint32_t>(query)};
+    header.append(reinterpret_cast<const char*>(question), sizeof question);
+    if (!socket.sendAll(header))
+        return {};
+    QByteArray replyHeader = socket.receive(header.size());
+    if (replyHeader.size() != header.size() || !replyHeader.startsWith(kMagic))
+        return {};
+    std::uint32_t reply[2];
+    std::memcpy(reply, replyHeader.constData() + sizeof kMagic - 1, sizeof reply);
+    if (reply[1] != static_cast<std::uint32_t>(query) || reply[0] > kMaxReplyBytes)
+        return {};
+    QByteArray payload = socket.receive(static_cast<qsizetype>(reply[0]));
+    return payload.size() == static_cast<qsizetype>(reply[0]) ? payload : QByteArray();
 }
 
 std::vector<SwayOutput> ParseSwayOutputs(const QByteArray& reply)

@@ -1,12 +1,14 @@
 #pragma once
-// What sway tells through its IPC (swaymsg): where its outputs lie and at
-// which scale, and which window has the focus. Only sway answers; other
-// wlroots compositors have no such socket (SWAYSOCK unset).
+// What sway tells through its IPC socket: where its outputs lie and at which
+// scale, and which window has the focus. Only sway answers; other wlroots
+// compositors have no such socket (SWAYSOCK unset). The socket is spoken to
+// directly: a swaymsg process for each question costs more than the answer.
 #include "desktop/DesktopBackend.h"
 
 #include <QByteArray>
 #include <QRect>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,11 @@ struct SwayOutput {
 // Whether sway's IPC socket is named in the environment.
 bool SwayIpcAvailable();
 
-// The reply of `swaymsg -t TYPE -r`; empty when swaymsg is missing or fails.
-QByteArray SwayMessage(const char* type);
+enum class SwayQuery : std::uint32_t { GetOutputs = 3, GetTree = 4 };
+
+// sway's JSON reply to `query` (what `swaymsg -t get_outputs -r` prints);
+// empty when the socket is unset, unreachable or answers too slowly.
+QByteArray SwayMessage(SwayQuery query);
 
 // The active outputs of a get_outputs reply; none for anything else.
 std::vector<SwayOutput> ParseSwayOutputs(const QByteArray& reply);

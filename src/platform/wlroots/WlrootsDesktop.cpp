@@ -18,7 +18,7 @@ namespace {
 // The outputs as sway lays them out; none without its IPC.
 std::vector<SwayOutput> outputs(bool swayIpc)
 {
-    return swayIpc ? ParseSwayOutputs(SwayMessage("get_outputs")) : std::vector<SwayOutput>{};
+    return swayIpc ? ParseSwayOutputs(SwayMessage(SwayQuery::GetOutputs)) : std::vector<SwayOutput>{};
 }
 
 QRect boundingRect(const std::vector<SwayOutput>& all)
@@ -196,7 +196,7 @@ std::optional<DesktopWindow> TWlrootsDesktop::foregroundWindow()
 {
     if (!swayIpc_)
         return std::nullopt;
-    return ParseSwayFocusedWindow(SwayMessage("get_tree"));
+    return ParseSwayFocusedWindow(SwayMessage(SwayQuery::GetTree));
 }
 
 } // namespace lv
