@@ -71,6 +71,17 @@ for scale in 1 2; do
     [ "$(size "$out/frame0.png")" = "${W}x$H" ] || fail "scale $scale, record: frame of $(size "$out/frame0.png")"
     [ "$(differing "$out/frame0.png" "$out/grim-frame.png")" = 0 ] || fail "scale $scale, record: first frame differs"
 
+    # Without sway's IPC the picture's own size tells the scale: a rectangle is
+    # still grim's; the whole screen, whose place is unknown, is refused.
+    run env -u SWAYSOCK "$helper" capture --mode rect --rect "$X,$Y,$W,$H" --format png -o "$out/noipc.png" \
+        2> "$out/stderr" || fail "scale $scale, no IPC: exit $?: $(cat "$out/stderr")"
+    [ "$(differing "$out/noipc.png" "$out/grim-rect.png")" = 0 ] || fail "scale $scale, no IPC: not grim's pixels"
+    run env -u SWAYSOCK "$helper" capture --mode full --format png -o "$out/noipc-full.png" 2> "$out/stderr"
+    status=$?
+    [ "$status" = 1 ] || fail "scale $scale, no IPC, full: exit $status, expected 1"
+    grep -q "does not tell where its screen is" "$out/stderr" || fail "scale $scale, no IPC, full: $(cat "$out/stderr")"
+    [ -e "$out/noipc-full.png" ] && fail "scale $scale, no IPC, full: a file was saved"
+
     # Without grim: exit 1, the reason, no file.
     for args in "capture --mode rect --rect $X,$Y,$W,$H --format png -o $out/none.png" \
         "record --rect $X,$Y,$W,$H --duration 1 -o $out/none.gif"; do
