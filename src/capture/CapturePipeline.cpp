@@ -132,9 +132,14 @@ void TCapturePipeline::run()
                 restorer.hidden();
                 host_.hideAndWait();
                 QRect source;
-                if (mode == CaptureMode::FullScreen)
+                if (mode == CaptureMode::FullScreen) {
                     source = host_.fullScreenIsPrimaryMonitor() ? desktop_.primaryMonitorRect() : desktop_.screenRect();
-                else if (foreground)
+                    // A desktop that reads any area but cannot tell where its
+                    // screen lies would otherwise save an empty picture. (One
+                    // that reads nothing says why when it is asked to grab.)
+                    if (source.isEmpty() && desktop_.can(DesktopCapability::RegionByCoordinates))
+                        throw DesktopError(DesktopFailure::NotOffered, "this desktop does not tell where its screen is");
+                } else if (foreground)
                     source = foreground->outerRect;
                 else
                     throw DesktopError(DesktopFailure::NotOffered, "this desktop does not tell which window is in front");

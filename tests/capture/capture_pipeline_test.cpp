@@ -508,6 +508,7 @@ TEST_F(CapturePipelineTest, NothingDeliveredEndsWithTheFailureAndNoFile)
         TCaptureFailure::Kind kind;
         DesktopFailure desktopFailure;
         QString detail;
+        bool screenKnown = true; // false: the desktop reads any area but cannot tell where its screen is
     };
     const auto refusing = [](DesktopFailure f) {
         return [f](const QRect&) -> Bitmap { throw DesktopError(f, "refused here"); };
@@ -522,13 +523,19 @@ TEST_F(CapturePipelineTest, NothingDeliveredEndsWithTheFailureAndNoFile)
             TCaptureFailure::Kind::Desktop, DesktopFailure::Refused, QStringLiteral("refused here")},
         {"no foreground window", CaptureMode::ActiveWindow, OutputFormat::Jpg, nullptr, false,
             TCaptureFailure::Kind::Desktop, DesktopFailure::NotOffered, {}},
+        {"screen's place unknown", CaptureMode::FullScreen, OutputFormat::Png, nullptr, true,
+            TCaptureFailure::Kind::Desktop, DesktopFailure::NotOffered, {}, false},
         {"another error", CaptureMode::FullScreen, OutputFormat::Bmp,
             [](const QRect&) -> Bitmap { throw OutOfResourcesError(); }, true, TCaptureFailure::Kind::Other, {},
             QStringLiteral("Out of system resources")},
     };
+    const QRect screen = host.screen;
+    const QRect primary = host.primary;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshFolder();
+        host.screen = c.screenKnown ? screen : QRect();
+        host.primary = c.screenKnown ? primary : QRect();
         host.log.clear();
         host.failures.clear();
         host.lastPath = QStringLiteral("previous.jpg");

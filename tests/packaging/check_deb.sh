@@ -26,6 +26,7 @@ checks=(
   "Priority|^optional$"
   "Maintainer|^[^<]+ <[^@> ]+@[^> ]+>$"
   "Recommends|(^|, )xdg-utils($|[ ,])"
+  "Suggests|(^|, )grim($|[ ,])"
   "Depends|(^|, )libc6( |,|$)"
   "Depends|(^|, )libstdc\+\+6( |,|$)"
   "Description|^viewfinder-style screen capture tool"
@@ -33,7 +34,8 @@ checks=(
 if [ "$has_gui" = 1 ]; then
   checks+=("Depends|(^|, )libqt6widgets6( |,|$)" "Depends|(^|, )libqt6gui6( |,|$)"
     "Depends|(^|, )qt6-qpa-plugins( |,|$)" # the X11 platform plugin, only recommended by Qt
-    "Depends|(^|, )qt6-translations-l10n( |,|$)") # Qt's own buttons and folder browser in Spanish
+    "Depends|(^|, )qt6-translations-l10n( |,|$)" # Qt's own buttons and folder browser in Spanish
+    "Depends|(^|, )libwayland-client0( |,|$)") # the check for a wlroots compositor
 fi
 for c in "${checks[@]}"; do
   name=${c%%|*}; re=${c#*|}

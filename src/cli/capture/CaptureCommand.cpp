@@ -104,6 +104,11 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
     // the capture itself; only the clipboard needs it. A file capture talks
     // to the display through a connection of its own.
     if (options.format != OutputFormat::Clipboard) {
+        // A wlroots compositor is read through grim: no X display is needed.
+        if (ChoosesWlroots()) {
+            QCoreApplication app(argc, argv);
+            return capture(options) ? 0 : 1;
+        }
         const DisplayConnection display;
         if (!display.isOpen()) {
             std::fputs(kNoDisplayText, stderr);

@@ -80,11 +80,16 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
 {
     // Qt's GUI side is of no use here, and its teardown alone (the font
     // configuration is loaded only to be freed) makes the stop late: the
-    // recording talks to the display through a connection of its own.
-    const DisplayConnection display;
-    if (!display.isOpen()) {
-        std::fputs("lentevisor-cli: no X display to record from (is DISPLAY set and the X server running?)\n", stderr);
-        return 1;
+    // recording talks to the display through a connection of its own (on a
+    // wlroots compositor, through grim: no X display is needed).
+    std::optional<DisplayConnection> display;
+    if (!ChoosesWlroots()) {
+        display.emplace();
+        if (!display->isOpen()) {
+            std::fputs("lentevisor-cli: no X display to record from (is DISPLAY set and the X server running?)\n",
+                stderr);
+            return 1;
+        }
     }
     QCoreApplication app(argc, argv);
     const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();

@@ -1,5 +1,5 @@
-// lentevisor-cli-capture: the commands of lentevisor-cli that need the X
-// display (`capture`, `record`); lentevisor-cli runs this program in its own
+// lentevisor-cli-capture: the commands of lentevisor-cli that need the
+// desktop (`capture`, `record`); lentevisor-cli runs this program in its own
 // place with the same arguments.
 #include "cli/CliMain.h"
 #include "cli/capture/CaptureCommand.h"

@@ -1,6 +1,7 @@
 #include "platform/session/ChooseDesktop.h"
 
 #include "desktop/UnreadableDesktop.h"
+#include "platform/wlroots/WlrootsDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
 #include <QByteArray>
@@ -23,6 +24,19 @@ std::unique_ptr<IDesktopBackend> unreadable()
 
 } // namespace
 
+bool ChoosesWlroots()
+{
+    static const bool chosen = [] {
+        const QByteArray forced = qgetenv(kDesktopBackendVariable);
+        if (forced == "wlroots")
+            return true;
+        if (forced == "x11" || forced == "none")
+            return false;
+        return TWlrootsDesktop::Available();
+    }();
+    return chosen;
+}
+
 std::unique_ptr<IDesktopBackend> ChooseDesktop()
 {
     const QByteArray forced = qgetenv(kDesktopBackendVariable);
@@ -30,6 +44,8 @@ std::unique_ptr<IDesktopBackend> ChooseDesktop()
         return std::make_unique<TX11Desktop>();
     if (forced == "none")
         return unreadable();
+    if (ChoosesWlroots())
+        return std::make_unique<TWlrootsDesktop>();
     if (TX11Desktop::Connected())
         return std::make_unique<TX11Desktop>();
     return unreadable();

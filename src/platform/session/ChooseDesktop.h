@@ -8,14 +8,19 @@
 
 namespace lv {
 
-// The environment variable that forces a backend by name ("x11", "none"), for
-// tests; unset or empty, the session decides.
+// The environment variable that forces a backend by name ("x11", "wlroots",
+// "none"), for tests; unset or empty, the session decides.
 inline constexpr const char* kDesktopBackendVariable = "LV_DESKTOP_BACKEND";
 
-// An X display we are connected to: the X11 backend (which itself refuses
-// to grab under XWayland). No X display: a backend that reads nothing and
-// says why, a Wayland session or no desktop at all. An unknown forced name
-// counts as unset.
+// A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy and grim is
+// installed): the wlroots backend, ahead of its XWayland. Else an X display
+// we are connected to: the X11 backend (which itself refuses to grab under
+// XWayland). Neither: a backend that reads nothing and says why, a Wayland
+// session or no desktop at all. An unknown forced name counts as unset.
 std::unique_ptr<IDesktopBackend> ChooseDesktop();
+
+// Whether ChooseDesktop picks the wlroots backend, which needs no X display:
+// the command line then opens none. Decided once (one Wayland roundtrip).
+bool ChoosesWlroots();
 
 } // namespace lv

@@ -1,0 +1,38 @@
+#pragma once
+// The desktop as a wlroots compositor (sway and its kin): grabs through grim,
+// the outputs and the focused window through sway's IPC where there is one.
+//
+// Coordinates are the compositor's logical layout (those XWayland's root
+// uses); a grab's picture is in physical pixels, so at output scale 2 a
+// 350x250 area gives a 700x500 picture. Recorded frames keep the area's own
+// size (grim scales them to one pixel per logical pixel).
+#include "desktop/DesktopBackend.h"
+
+namespace lv {
+
+class TWlrootsDesktop final : public IDesktopBackend {
+public:
+    // A wlroots compositor is there to read: WAYLAND_DISPLAY names one that
+    // offers wlr-screencopy, and grim is installed.
+    static bool Available();
+
+    TWlrootsDesktop();
+
+    QString name() const override { return QStringLiteral("wlroots"); }
+    DesktopCapabilities capabilities() const override;
+    // Without sway's IPC: empty, and a full-screen capture is refused.
+    QRect screenRect() override;
+    QRect primaryMonitorRect() override;
+    void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::optional<DesktopWindow> foregroundWindow() override;
+    DesktopWindowId windowUnderPointer() override { return 0; }
+    QRect windowOuterRect(DesktopWindowId) override { return {}; }
+    bool isWindowViewable(DesktopWindowId) override { return false; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+
+private:
+    const bool swayIpc_;
+};
+
+} // namespace lv
