@@ -9,7 +9,8 @@
 namespace lv {
 
 TAppWindows::TAppWindows()
-    : Desktop(ChooseDesktop()), FrmMain(*Desktop), Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
+    : Desktop(ChooseDesktop(DesktopUser::Window)), FrmMain(*Desktop),
+      Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
       FormTam(new TFormTam(&FrmMain))
 {
     FrmMain.setDialogs(&Dialogs, FormTam);

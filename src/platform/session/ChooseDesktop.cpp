@@ -37,14 +37,14 @@ bool ChoosesWlroots()
     return chosen;
 }
 
-std::unique_ptr<IDesktopBackend> ChooseDesktop()
+std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser user)
 {
     const QByteArray forced = qgetenv(kDesktopBackendVariable);
     if (forced == "x11")
         return std::make_unique<TX11Desktop>();
     if (forced == "none")
         return unreadable();
-    if (ChoosesWlroots())
+    if (forced == "wlroots" || (user == DesktopUser::CommandLine && ChoosesWlroots()))
         return std::make_unique<TWlrootsDesktop>();
     if (TX11Desktop::Connected())
         return std::make_unique<TX11Desktop>();

@@ -12,15 +12,22 @@ namespace lv {
 // "none"), for tests; unset or empty, the session decides.
 inline constexpr const char* kDesktopBackendVariable = "LV_DESKTOP_BACKEND";
 
-// A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy and grim is
-// installed): the wlroots backend, ahead of its XWayland. Else an X display
-// we are connected to: the X11 backend (which itself refuses to grab under
-// XWayland). Neither: a backend that reads nothing and says why, a Wayland
-// session or no desktop at all. An unknown forced name counts as unset.
-std::unique_ptr<IDesktopBackend> ChooseDesktop();
+// Who the backend is for. The window is an X11 window with a shaped hole,
+// and a wlroots compositor draws it without the hole (black): there a grab
+// of the hole would be a picture of our own window, so the window does not
+// take the wlroots backend unless it is forced.
+enum class DesktopUser { Window, CommandLine };
 
-// Whether ChooseDesktop picks the wlroots backend, which needs no X display:
-// the command line then opens none. Decided once (one Wayland roundtrip).
+// A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy and grim is
+// installed), for the command line: the wlroots backend, ahead of its
+// XWayland. Else an X display we are connected to: the X11 backend (which
+// itself refuses to grab under XWayland). Neither: a backend that reads
+// nothing and says why, a Wayland session or no desktop at all. An unknown
+// forced name counts as unset.
+std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser user);
+
+// Whether ChooseDesktop picks the wlroots backend for the command line,
+// which then opens no X display. Decided once (one Wayland roundtrip).
 bool ChoosesWlroots();
 
 } // namespace lv
