@@ -12,7 +12,7 @@ namespace lv::cli {
 namespace {
 
 // The command line speaks English, like its help.
-QString inCommandLineWords(const TCaptureFailure& failure, const CaptureOptions& options)
+QString englishText(const TCaptureFailure& failure, const CaptureOptions& options)
 {
     switch (failure.kind) {
     case TCaptureFailure::Kind::SaveFailed:
@@ -45,7 +45,7 @@ void CliCaptureHost::captureFailed(const TCaptureFailure& failure)
     failed_ = true;
     // Line breaks are "\r\n"; every other control character (a folder's,
     // say) is shown as "?".
-    const QStringList parts = inCommandLineWords(failure, options_).split(QStringLiteral("\r\n"));
+    const QStringList parts = englishText(failure, options_).split(QStringLiteral("\r\n"));
     std::string lines;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
