@@ -44,6 +44,13 @@ for scale in 1 2; do
             convert ppm:- -format '%[hex:p{0,0}]' info: 2>/dev/null | grep -qi '^F0E020'
     }
     for _ in $(seq 100); do shown && break; sleep 0.1; done
+    # A compositor that cannot allocate its buffers (no writable /dev/shm, as
+    # in a chroot that binds /dev without its mounts) gives no picture to
+    # anyone, grim included: nothing of ours to test there.
+    if ! shown && grep -q "Failed to allocate buffer" "$s/sway.log"; then
+        echo "sway cannot allocate its buffers here (is /dev/shm a writable tmpfs?): skipped" >&2
+        exit 77
+    fi
     shown || { fail "scale $scale: the background never showed"; continue; }
 
     # An odd rectangle across colour borders (the same part of the
