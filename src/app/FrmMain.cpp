@@ -67,6 +67,10 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
+    // The hole is cut out of the shape, and painted see-through as well: a
+    // compositor that draws an X11 window's whole rectangle whatever its shape
+    // (sway) then shows the screen there too, not black.
+    setAttribute(Qt::WA_TranslucentBackground, true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     limitToDesktop();
@@ -197,8 +201,8 @@ void TFrmMain::FormResize()
     setMask(shape);
 
     if (captureMode() == CaptureMode::Frame) {
-        // What a capture will hold: the hole in the screen's own pixels.
-        const QSize size = DeviceHole(shape, hole, DeviceScale()).size();
+        // What a capture will hold: the hole in the pixels the desktop reads out.
+        const QSize size = desktop_.pictureSize(host_.holeOnScreen());
         setWindowTitle(kPlainCaption + QStringLiteral(" (") + QString::number(size.width()) + QStringLiteral("px por ")
             + QString::number(size.height()) + QStringLiteral("px)"));
     } else {

@@ -5,6 +5,7 @@
 #include "platform/AllocatorTuning.h"
 #include "platform/Version.h"
 #include "platform/qt/TerminationRequests.h"
+#include "platform/session/QtPlatformChoice.h"
 
 #include <QApplication>
 #include <QProxyStyle>
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
     // First, while the heap is still small: a capture's buffers then come
     // from memory that stays in place from one capture to the next.
     lv::TuneAllocatorForLargePictures();
+    if (const lv::QtPlatformChoice platform = lv::ChooseQtPlatform(); !platform.usable) {
+        std::fprintf(stderr, "lentevisor: %s\n", platform.reason.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lentevisor"));
     QApplication::setDesktopFileName(QStringLiteral(LV_APP_ID));

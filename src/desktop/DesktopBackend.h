@@ -97,6 +97,13 @@ public:
     // empty picture.
     virtual void grab(const QRect& rect, std::function<void(GrabResult)> done) = 0;
 
+    // The size of the picture grab() gives for `area`: its own size where
+    // desktop coordinates are device pixels (X11); more where the desktop
+    // lays out in logical units and reads out physical pixels (a Wayland
+    // output at scale 2 doubles it). What the window tells the user a
+    // capture of its hole will hold.
+    virtual QSize pictureSize(const QRect& area) { return area.size(); }
+
     // Frames of `area` for a recording, with the pointer drawn in when
     // `pointer` and the backend can. Called on the thread that will grab.
     // Raises DesktopError when the desktop cannot deliver frames.
