@@ -24,11 +24,7 @@ mkdir -p "$work/bin" "$work/nogrim"
 cp "$helper" "$work/bin/"
 helper=$work/bin/$(basename "$helper")
 
-# An asymmetric background of a few flat colours (so that a GIF keeps them
-# all): anything flipped, shifted or with channels swapped differs.
-convert -size 1280x800 xc:'#204060' -fill '#e01010' -draw 'rectangle 0,0 639,399' \
-    -fill '#10c020' -draw 'rectangle 640,0 1279,199' -fill '#f0e020' -draw 'rectangle 97,411 701,617' \
-    -fill '#ffffff' -draw 'rectangle 900,500 1000,560' "$work/background.png"
+bash "$(dirname "$session")/background.sh" "$work/background.png"
 
 for scale in 1 2; do
     s=$work/session$scale; out=$work/out$scale

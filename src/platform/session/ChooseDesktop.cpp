@@ -37,14 +37,14 @@ bool ChoosesWlroots()
     return chosen;
 }
 
-std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser user)
+std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser)
 {
     const QByteArray forced = qgetenv(kDesktopBackendVariable);
     if (forced == "x11")
         return std::make_unique<TX11Desktop>();
     if (forced == "none")
         return unreadable();
-    if (forced == "wlroots" || (user == DesktopUser::CommandLine && ChoosesWlroots()))
+    if (forced == "wlroots" || ChoosesWlroots())
         return std::make_unique<TWlrootsDesktop>();
     if (TX11Desktop::Connected())
         return std::make_unique<TX11Desktop>();

@@ -12,18 +12,15 @@ namespace lv {
 // "none"), for tests; unset or empty, the session decides.
 inline constexpr const char* kDesktopBackendVariable = "LV_DESKTOP_BACKEND";
 
-// Who the backend is for. The window is an X11 window with a shaped hole,
-// and a wlroots compositor draws it without the hole (black): there a grab
-// of the hole would be a picture of our own window, so the window does not
-// take the wlroots backend unless it is forced.
+// Who the backend is for: the window (an X11 client, on XWayland under a
+// Wayland desktop) or the command line (which may have no X display).
 enum class DesktopUser { Window, CommandLine };
 
 // A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy and grim is
-// installed), for the command line: the wlroots backend, ahead of its
-// XWayland. Else an X display we are connected to: the X11 backend (which
-// itself refuses to grab under XWayland). Neither: a backend that reads
-// nothing and says why, a Wayland session or no desktop at all. An unknown
-// forced name counts as unset.
+// installed): the wlroots backend, ahead of its XWayland. Else an X display
+// we are connected to: the X11 backend (which itself refuses to grab under
+// XWayland). Neither: a backend that reads nothing and says why, a Wayland
+// session or no desktop at all. An unknown forced name counts as unset.
 std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser user);
 
 // Whether ChooseDesktop picks the wlroots backend for the command line,

@@ -186,6 +186,13 @@ void TWlrootsDesktop::grab(const QRect& rect, std::function<void(GrabResult)> do
     done(std::move(result));
 }
 
+QSize TWlrootsDesktop::pictureSize(const QRect& area)
+{
+    const std::vector<SwayOutput> all = outputs(swayIpc_);
+    const double scale = scaleOf(visiblePart(area, all), all).value_or(1.0);
+    return {physical(area.width(), scale), physical(area.height(), scale)};
+}
+
 std::unique_ptr<IFrameSource> TWlrootsDesktop::openFrameSource(const QRect& area, bool pointer)
 {
     RequireGrim();

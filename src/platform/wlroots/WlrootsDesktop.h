@@ -24,6 +24,7 @@ public:
     QRect screenRect() override;
     QRect primaryMonitorRect() override;
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
+    QSize pictureSize(const QRect& area) override;
     std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
     std::optional<DesktopWindow> foregroundWindow() override;
     DesktopWindowId windowUnderPointer() override { return 0; }
