@@ -12,6 +12,7 @@
 #include "capture/AppPaths.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
+#include "platform/session/QtPlatformChoice.h"
 #include "platform/x11/GlobalHotKey.h"
 #include "platform/x11/ScreenGrab.h"
 
@@ -67,10 +68,9 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
-    // The hole is cut out of the shape, and painted see-through as well: a
-    // compositor that draws an X11 window's whole rectangle whatever its shape
-    // (sway) then shows the screen there too, not black.
-    setAttribute(Qt::WA_TranslucentBackground, true);
+    // Where the shape alone does not open the hole, an alpha channel does:
+    // the hole, never painted, is then transparent.
+    setAttribute(Qt::WA_TranslucentBackground, HoleMustBeTransparent());
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     limitToDesktop();

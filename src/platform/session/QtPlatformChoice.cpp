@@ -17,4 +17,9 @@ QtPlatformChoice ChooseQtPlatform()
     return {};
 }
 
+bool HoleMustBeTransparent()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace lv

@@ -24,4 +24,10 @@ struct QtPlatformChoice {
 // display to reach (no XWayland).
 QtPlatformChoice ChooseQtPlatform();
 
+// Whether the window's hole must be transparent as well as cut out of its
+// shape: under a Wayland compositor, which may draw an X11 window's whole
+// rectangle whatever its shape (sway does). On an X server the shape is
+// enough, and the window keeps the server's own visual.
+bool HoleMustBeTransparent();
+
 } // namespace lv
