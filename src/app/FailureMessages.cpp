@@ -19,6 +19,10 @@ QString desktopText(DesktopFailure failure)
         return QStringLiteral("No se pudo capturar la pantalla: el escritorio rechazó la captura. No se guardó nada.");
     case DesktopFailure::NotOffered:
         return QStringLiteral(
+            "No se pudo capturar: este escritorio no ofrece a los programas lo que esta captura necesita. No se guardó "
+            "nada.");
+    case DesktopFailure::NoActiveWindow:
+        return QStringLiteral(
             "No se pudo capturar: este escritorio no indica cuál es la ventana activa. Usa el modo de marco o de "
             "pantalla completa.");
     }

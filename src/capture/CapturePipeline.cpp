@@ -142,7 +142,7 @@ void TCapturePipeline::run()
                 } else if (foreground)
                     source = foreground->outerRect;
                 else
-                    throw DesktopError(DesktopFailure::NotOffered, "this desktop does not tell which window is in front");
+                    throw DesktopError(DesktopFailure::NoActiveWindow, "this desktop does not tell which window is in front");
                 capture = GrabAndWait(desktop_, nonNegative(source));
             }
             restorer.shown();

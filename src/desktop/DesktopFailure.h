@@ -12,7 +12,8 @@ enum class DesktopFailure {
     NoDesktop,      // no display to reach: DISPLAY unset, the server gone or refusing us
     WaylandDesktop, // a Wayland session whose screen this build cannot read
     Refused,        // the desktop refused the grab (a server error, a permission not given)
-    NotOffered,     // this desktop cannot do what was asked (tell its foreground window, say)
+    NotOffered,     // this desktop cannot do what was asked (record through its portal, say)
+    NoActiveWindow, // this desktop does not tell which window the user works in
 };
 
 class DesktopError : public Error {

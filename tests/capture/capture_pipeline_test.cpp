@@ -522,7 +522,7 @@ TEST_F(CapturePipelineTest, NothingDeliveredEndsWithTheFailureAndNoFile)
         {"server refused", CaptureMode::FullScreen, OutputFormat::Gif, refusing(DesktopFailure::Refused), true,
             TCaptureFailure::Kind::Desktop, DesktopFailure::Refused, QStringLiteral("refused here")},
         {"no foreground window", CaptureMode::ActiveWindow, OutputFormat::Jpg, nullptr, false,
-            TCaptureFailure::Kind::Desktop, DesktopFailure::NotOffered, {}},
+            TCaptureFailure::Kind::Desktop, DesktopFailure::NoActiveWindow, {}},
         {"screen's place unknown", CaptureMode::FullScreen, OutputFormat::Png, nullptr, true,
             TCaptureFailure::Kind::Desktop, DesktopFailure::NotOffered, {}, false},
         {"another error", CaptureMode::FullScreen, OutputFormat::Bmp,
