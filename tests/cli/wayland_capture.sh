@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# wayland_capture.sh CAPTURE_HELPER SESSION_SCRIPT: on a headless sway (a
+# wayland_capture.sh CAPTURE_HELPER SESSION_SCRIPT VIRTUAL_POINTER: on a headless sway (a
 # wlroots compositor) at output scale 1 and 2, `capture` and `record` read
 # the screen through wlr-screencopy themselves, with no X display and no grim
 # on PATH: their pictures equal grim's grab of the same area pixel for pixel,
 # in physical pixels, across two outputs too; frames are grim's grab averaged
 # down to one pixel per logical pixel; where no compositor answers nothing is
-# saved and the reason is given.
+# saved and the reason is given; the pointer, put there by a virtual pointer of
+# ours, is in the frames as in grim's grab with the pointer.
 set -u
-helper=$1; session=$2
+helper=$1; session=$2; pointer=$3
 command -v grim >/dev/null && command -v compare >/dev/null || { echo "grim or ImageMagick missing" >&2; exit 77; }
 work=$(mktemp -d)
 chmod 755 "$work"
@@ -18,13 +19,16 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Number of pixels that differ between two pictures.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+# The same within 1% a channel: a GIF's palette may round the many greys of
+# the pointer's edge averaged at scale 2.
+near() { compare -metric AE -fuzz 1% "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
 size() { identify -format %wx%h "$1" 2>/dev/null; }
 
 # The session's user runs our copy of the helper and writes into a folder of
 # its own; an empty folder as PATH shows that grim is not what reads the screen.
 mkdir -p "$work/bin" "$work/nogrim"
-cp "$helper" "$work/bin/"
-helper=$work/bin/$(basename "$helper")
+cp "$helper" "$pointer" "$work/bin/"
+helper=$work/bin/$(basename "$helper"); pointer=$work/bin/$(basename "$pointer")
 
 # An asymmetric background of a few flat colours (so that a GIF keeps them
 # all): anything flipped, shifted or with channels swapped differs.
@@ -107,6 +111,34 @@ for scale in 1 2; do
         [ -s "$out/stdout" ] && fail "no compositor, $args: printed $(cat "$out/stdout")"
     done
     ls "$out"/none.* >/dev/null 2>&1 && fail "no compositor: a file was left behind"
+
+    # The pointer: a headless sway has none until a pointer device comes, then
+    # it is put inside the area. The frames of a recording that asks for it
+    # (the default) show it as grim's grab with the pointer does.
+    run grim -g "$X,$Y ${W}x$H" "$out/before-pointer.png"
+    run "$pointer" 0 0 1 1 > "$out/pointer.out" 2>&1 &
+    pointer_pid=$!
+    for _ in $(seq 100); do grep -q moved "$out/pointer.out" && break; sleep 0.1; done
+    run swaymsg seat seat0 cursor set "$((X + 20))" "$((Y + 20))" >/dev/null
+    pointer_shown() {
+        run grim -c -g "$X,$Y ${W}x$H" "$out/grim-pointer.png" &&
+            [ "$(differing "$out/grim-pointer.png" "$out/before-pointer.png")" != 0 ]
+    }
+    for _ in $(seq 100); do pointer_shown && break; sleep 0.1; done
+    if pointer_shown; then
+        convert "$out/grim-pointer.png" -scale "$((100 / scale))%" "$out/grim-pointer-frame.png"
+        run env -u DISPLAY "$helper" record --rect "$X,$Y,$W,$H" --duration 1 -o "$out/pointer.gif" > /dev/null \
+            2> "$out/stderr" || fail "scale $scale, pointer: exit $?: $(cat "$out/stderr")"
+        convert "$out/pointer.gif[0]" "$out/pointer0.png" 2>/dev/null || fail "scale $scale, pointer: no GIF"
+        [ "$(near "$out/pointer0.png" "$out/grim-pointer-frame.png")" = 0 ] ||
+            fail "scale $scale, pointer: the frame is not grim's with the pointer"
+        convert "$out/before-pointer.png" -scale "$((100 / scale))%" "$out/before-pointer-frame.png"
+        [ "$(near "$out/pointer0.png" "$out/before-pointer-frame.png")" != 0 ] ||
+            fail "scale $scale, pointer: the frame has no pointer"
+    else
+        fail "scale $scale: the pointer never showed: $(cat "$out/pointer.out")"
+    fi
+    kill "$pointer_pid" 2>/dev/null; wait "$pointer_pid" 2>/dev/null
 
     # A second output to the right, 640x480 pixels at the same scale, and an
     # area of 200x200 pixels across both outputs and below the second: each
