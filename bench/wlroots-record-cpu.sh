@@ -15,7 +15,8 @@ helper=$build/src/cli/lentevisor-cli-capture
 [ -x "$helper" ] || { echo "no $helper: build with -DCMAKE_BUILD_TYPE=Release first" >&2; exit 1; }
 session=$root/tests/support/wayland/sway-session.sh
 work=$(mktemp -d); chmod 755 "$work"
-trap 'bash "$session" stop "$work/s"; rm -rf "$work"' EXIT
+anim=
+trap '[ -n "$anim" ] && kill "$anim" 2>/dev/null; bash "$session" stop "$work/s"; rm -rf "$work"' EXIT
 bash "$session" start "$work/s"
 cp "$helper" "$root/bench/images/screenshot.png" "$work/"
 mkdir "$work/out"; chown "$(stat -c %U "$work/s/home"):" "$work/out"
@@ -24,6 +25,7 @@ bash "$session" run "$work/s" swaymsg output HEADLESS-1 bg "$work/screenshot.png
 for i in 0 1 2 3 4 5 6 7; do convert "$work/screenshot.png" -resize 1280x800! -modulate 100,100,$((100 + i * 25)) "$work/a$i.png"; done
 chmod 644 "$work"/a*.png
 bash "$session" run "$work/s" animate -delay 2 -loop 0 "$work"/a[0-7].png &
+anim=$!
 # Under way once the window shows: sway's tree then holds it.
 for _ in $(seq 100); do
   bash "$session" run "$work/s" swaymsg -t get_tree | grep -q '"class": "Animate"' && break

@@ -3,7 +3,7 @@
 #include "desktop/DesktopFailure.h"
 #include "platform/wlroots/ShmBuffer.h"
 
-#include "wlr-screencopy-unstable-v1-client.h"
+#include "platform/wlroots/protocol/wlr-screencopy-unstable-v1-client.h"
 
 #include <wayland-client.h>
 

@@ -2,8 +2,8 @@
 
 #include "desktop/DesktopFailure.h"
 
-#include "wlr-screencopy-unstable-v1-client.h"
-#include "xdg-output-unstable-v1-client.h"
+#include "platform/wlroots/protocol/wlr-screencopy-unstable-v1-client.h"
+#include "platform/wlroots/protocol/xdg-output-unstable-v1-client.h"
 
 #include <wayland-client.h>
 

@@ -2,7 +2,7 @@
 // names at X,Y of its layout through a virtual pointer of ours, prints
 // "moved" once the compositor has it, and keeps the pointer there until
 // killed: a headless compositor has no pointer (nor draws one) otherwise.
-#include "wlr-virtual-pointer-unstable-v1-client.h"
+#include "support/wayland/wlr-virtual-pointer-unstable-v1-client.h"
 
 #include <wayland-client.h>
 
