@@ -28,9 +28,10 @@ bash "$session" run "$work/s" animate -delay 2 -loop 0 "$work"/a[0-7].png &
 anim=$!
 # Under way once the window shows: sway's tree then holds it.
 for _ in $(seq 100); do
-  bash "$session" run "$work/s" swaymsg -t get_tree | grep -q '"class": "Animate"' && break
+  bash "$session" run "$work/s" swaymsg -t get_tree | grep -qi '"class": "animate' && break
   sleep 0.1
-done=$(pgrep -u "$(stat -c %U "$work/s/home")" -x sway | head -1)
+done
+sway_pid=$(cat "$work/s/pid") # setpriv and env exec: the pid is sway's
 bash "$session" run "$work/s" python3 - "$work" "$fps" "$seconds" "$sway_pid" <<'PY'
 import os, resource, subprocess, sys, time
 work, fps, seconds, sway = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
@@ -45,7 +46,7 @@ usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 cpu = usage.ru_utime + usage.ru_stime
 print(run.stderr.strip() or "no frames skipped")
 frames = subprocess.run(["identify", "-format", "%n\n", f"{work}/out/rec.gif"], capture_output=True, text=True).stdout.split()[0]
-print(f"{fps} fps for {seconds} s at 640x480: {frames} frames in the GIF, {fps * seconds} due")
+print(f"{fps} fps for {seconds} s at 640x480: {frames} frames in the GIF ({fps * seconds} due; a frame equal to the one before lengthens it)")
 print(f"recorder: {cpu:.2f} s CPU in {wall:.2f} s = {cpu / wall:.2f} core; max RSS {usage.ru_maxrss / 1024:.0f} MiB")
 print(f"sway meanwhile: {sway_used:.2f} s CPU = {sway_used / wall:.2f} core")
 PY
