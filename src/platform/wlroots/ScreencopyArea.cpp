@@ -13,7 +13,7 @@
 namespace lv {
 
 struct ScreencopyArea::Region {
-    enum class Stage { Idle, Described, Copying, Ready, Failed };
+    enum class Stage { Idle, Describing, Copying, Ready, Failed };
 
     WaylandConnection* connection = nullptr;
     const WaylandOutput* output = nullptr;
@@ -48,7 +48,7 @@ struct ScreencopyArea::Region {
     // through it.
     void startCopy() noexcept
     {
-        if (stage != Stage::Described)
+        if (stage != Stage::Describing)
             return;
         if (!offered) {
             fail("the compositor offers the screen of " + outputName() + " only in pixel format "
@@ -129,7 +129,7 @@ void ScreencopyArea::copy(bool pointer)
     for (const auto& region : regions_) {
         const QRect local = region->area.translated(-region->output->logical.topLeft());
         region->endFrame();
-        region->stage = Region::Stage::Described; // from here on the events may start the copy
+        region->stage = Region::Stage::Describing; // the frame's buffer events start the copy
         region->offered.reset();
         region->yInvert = false;
         region->frame = zwlr_screencopy_manager_v1_capture_output_region(connection_.screencopy(), pointer ? 1 : 0,
