@@ -4,13 +4,13 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n libwayland-dev libx11-dev libxfixes-dev libxcb1-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n libwayland-dev libwayland-bin wayland-protocols libx11-dev libxfixes-dev libxcb1-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils x11-apps xclip x11-xserver-utils
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
   fontconfig fonts-dejavu-core
   # A headless Wayland desktop (sway, with XWayland) for the tests of what the
-  # program does there, and grim, through which it reads a wlroots desktop.
+  # program does there, and grim, the witness its pictures there are compared with.
   sway xwayland grim
   desktop-file-utils appstream librsvg2-bin man-db groff-base
   # The Debian package: dpkg-buildflags and dpkg-shlibdeps, `file` for CPack's

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 mkdir -p "$work/bin" "$work/out"
 cp "$helper" "$work/bin/"
 chown -R "$(stat -c %U "$work/session/home"):" "$work/out"
-# The X11 backend forced: with grim installed the session would pick the wlroots one.
+# The X11 backend forced: on sway the session would pick the wlroots one.
 run() { bash "$session" run "$work/session" env LV_DESKTOP_BACKEND=x11 "$work/bin/$(basename "$helper")" "$@"; }
 
 echo "keep me" > "$work/out/taken.gif"

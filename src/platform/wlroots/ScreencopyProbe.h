@@ -1,7 +1,7 @@
 #pragma once
 // Whether the Wayland compositor WAYLAND_DISPLAY names lets clients copy its
 // screen (wlr-screencopy, as sway and other wlroots compositors do): what
-// grim needs.
+// our screen copy needs.
 
 namespace lv {
 

@@ -1,11 +1,13 @@
 #pragma once
-// The desktop as a wlroots compositor (sway and its kin): grabs through grim,
-// the outputs and the focused window through sway's IPC where there is one.
+// The desktop as a wlroots compositor (sway and its kin): the screen read
+// through our own wlr-screencopy client, the outputs' places through
+// xdg-output, the focused window through sway's IPC where there is one.
 //
 // Coordinates are the compositor's logical layout (those XWayland's root
 // uses); a grab's picture is in physical pixels, so at output scale 2 a
 // 350x250 area gives a 700x500 picture. Recorded frames keep the area's own
-// size (grim scales them to one pixel per logical pixel).
+// size, as IFrameSource asks: at scale 2 each frame pixel is the mean of its
+// 2x2 physical pixels.
 #include "desktop/DesktopBackend.h"
 
 namespace lv {
@@ -13,15 +15,16 @@ namespace lv {
 class TWlrootsDesktop final : public IDesktopBackend {
 public:
     // A wlroots compositor is there to read: WAYLAND_DISPLAY names one that
-    // offers wlr-screencopy, and grim is installed.
+    // offers wlr-screencopy.
     static bool Available();
 
     TWlrootsDesktop();
 
     QString name() const override { return QStringLiteral("wlroots"); }
     DesktopCapabilities capabilities() const override;
-    // Without sway's IPC: empty, and a full-screen capture is refused.
+    // Empty when the compositor cannot be reached.
     QRect screenRect() override;
+    // sway's focused output; without sway's IPC the first output.
     QRect primaryMonitorRect() override;
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
     QSize pictureSize(const QRect& area) override;
