@@ -45,6 +45,8 @@ struct OutputState {
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
     QRect logical;
+    QSize pixels;
+    bool sideways = false; // turned a quarter: the mode's width is the output's height
     std::string name;
 
     ~OutputState()
@@ -67,6 +69,28 @@ void onLogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t
 }
 
 void onXdgDone(void*, zxdg_output_v1*) {}
+
+void onGeometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+    const char*, const char*, std::int32_t transform)
+{
+    // Odd transforms turn the output by 90 or 270 degrees, flipped or not.
+    static_cast<OutputState*>(data)->sideways = (transform % 2) == 1;
+}
+
+void onMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t)
+{
+    if ((flags & WL_OUTPUT_MODE_CURRENT) != 0)
+        static_cast<OutputState*>(data)->pixels = QSize(width, height);
+}
+
+void onOutputDone(void*, wl_output*) {}
+void onOutputScale(void*, wl_output*, std::int32_t) {}
+void onOutputName(void*, wl_output*, const char*) {}
+void onOutputDescription(void*, wl_output*, const char*) {}
+
+// Version 1 is bound: only the geometry and the mode come, the rest stand by.
+constexpr wl_output_listener kOutputListener{
+    onGeometry, onMode, onOutputDone, onOutputScale, onOutputName, onOutputDescription};
 
 void onName(void* data, zxdg_output_v1*, const char* name)
 {
@@ -122,6 +146,7 @@ struct WaylandConnection::State {
         } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
             auto output = std::make_unique<OutputState>();
             output->output = static_cast<wl_output*>(bind(wl_output_interface, 1));
+            wl_output_add_listener(output->output, &kOutputListener, output.get());
             self.outputStates.push_back(std::move(output));
         }
     }
@@ -183,7 +208,8 @@ WaylandConnection::WaylandConnection(std::chrono::milliseconds bound) : state_(s
     roundtrip(*this, state_->display, "the outputs' places");
     for (const auto& output : state_->outputStates) {
         if (!output->logical.isEmpty())
-            state_->outputs.push_back({output->output, output->logical, output->name});
+            state_->outputs.push_back({output->output, output->logical,
+                output->sideways ? output->pixels.transposed() : output->pixels, output->name});
     }
 }
 

@@ -28,6 +28,7 @@ inline constexpr std::chrono::milliseconds kWaylandAnswerBound{5000};
 struct WaylandOutput {
     wl_output* output = nullptr;
     QRect logical;    // where it lies in the desktop's layout
+    QSize pixels;     // its size in its own (physical) pixels; empty when the compositor does not say
     std::string name; // "HEADLESS-1"; empty when the compositor does not say
 };
 

@@ -140,8 +140,17 @@ void TWlrootsDesktop::grab(const QRect& rect, std::function<void(GrabResult)> do
 
 QSize TWlrootsDesktop::pictureSize(const QRect& area)
 {
-    const std::vector<SwayOutput> all = outputs(swayIpc_);
-    const double scale = scaleOf(visiblePart(area, all), all).value_or(1.0);
+    // As grabPicture() scales: by the greatest scale of the outputs the area touches.
+    double scale = 1.0;
+    try {
+        const WaylandConnection connection;
+        for (const WaylandOutput& output : connection.outputs()) {
+            if (output.logical.intersects(area) && !output.pixels.isEmpty())
+                scale = std::max(scale, static_cast<double>(output.pixels.width()) / output.logical.width());
+        }
+    } catch (const DesktopError&) {
+        // Told when a grab is asked for; until then the area's own size stands.
+    }
     return {physical(area.width(), scale), physical(area.height(), scale)};
 }
 
