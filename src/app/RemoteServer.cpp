@@ -36,8 +36,9 @@ TRemoteServer::TRemoteServer(const std::string& socketPath, std::function<void(R
     QObject* parent)
     : QObject(parent), server_(new QLocalServer(this)), requested_(std::move(requested))
 {
-    // Only this user may connect (the folder is private already).
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them Qt binds elsewhere and renames the socket
+    // into place, over the socket of a program already running. The folder
+    // is the user's alone, and each peer's user is checked besides.
     const QString path = QString::fromStdString(socketPath);
     if (!server_->listen(path)) {
         // A second copy leaves the socket to the first; a file left behind
