@@ -4,7 +4,10 @@
 # settings file) has it bind Ctrl+F12 and Ctrl+Shift+F12 in sway; the keys,
 # pressed on a keyboard of the seat while a native Wayland window has the
 # focus, capture the hole into a file and start and stop a recording,
-# through `lentevisor --capture` / `--record` run by sway.
+# through `lentevisor --capture` / `--record` run by sway. The X11 backend
+# under XWayland has no global keys either: the window forced onto it binds
+# the keys in sway too, with no warning, and the key reaches it (whose grab
+# there is refused with the Wayland message).
 set -u
 exe=$1; pattern=$2; keyboard=$3; session=$4
 command -v grim >/dev/null || { echo "grim missing" >&2; exit 77; }
@@ -42,14 +45,16 @@ printf '[General]\nFirstRun=0\nHotKeyEnEscritorio=1\nCheckNoMostrarMsgGuardada=1
   "$work/capturas" > "$work/a/Lentevisor.ini"
 chown -R "$user:" "$work/a" "$work/capturas"
 
-run env LV_DESKTOP_BACKEND=wlroots "$work/a/lentevisor" > "$work/lentevisor.log" 2>&1 &
+# Not through run(): $! is then the program itself (the session script execs it).
+bash "$session" run "$s" env LV_DESKTOP_BACKEND=wlroots "$work/a/lentevisor" > "$work/lentevisor.log" 2>&1 &
 app=$!
 # Its socket is there once its window is up, the keys bound before.
 wait_for 60 test -S "$s/xdg/lentevisor.socket" || fail "the program did not come up"
 grep -q "Hot-key no activada" "$work/lentevisor.log" && fail "a key was not bound"
 
 # A native Wayland window with the focus.
-run env QT_QPA_PLATFORM=wayland "$work/bin/$(basename "$pattern")" 0 0 400 300 > "$work/native.log" 2>&1 &
+bash "$session" run "$s" env QT_QPA_PLATFORM=wayland "$work/bin/$(basename "$pattern")" 0 0 400 300 \
+  > "$work/native.log" 2>&1 &
 native=$!
 native_app_id=$(basename "$pattern")
 has_native() { run swaymsg "[app_id=\"$native_app_id\" shell=\"xdg_shell\"] nop"; }
@@ -58,7 +63,7 @@ if ! wait_for 30 has_native; then
   fail "no native Wayland window"
 fi
 run swaymsg "[app_id=\"$native_app_id\"] focus" > /dev/null
-focused_native() { run swaymsg "[app_id=\"$native_app_id\" shell=\"xdg_shell\" con_id=__focused__] nop"; }
+focused_native() { run swaymsg "[app_id=\"$native_app_id\" shell=\"xdg_shell\" con_id=__focused__] nop" > /dev/null; }
 wait_for 10 focused_native || fail "the native Wayland window does not have the focus"
 log "native Wayland window focused; pressing Ctrl+F12"
 
@@ -79,4 +84,18 @@ wait_for 30 has_file || fail "Ctrl+Shift+F12 did not end the recording into a fi
 file=$work/capturas/$(ls "$work/capturas" | head -1)
 case "$file" in *.gif) ;; *) fail "not a GIF: $file" ;; esac
 log "recorded $(basename "$file")"
+
+kill "$app"; wait "$app"; app=
+wait_for 20 test ! -e "$s/xdg/lentevisor.socket" || fail "the socket outlived the program"
+bash "$session" run "$s" env LV_DESKTOP_BACKEND=x11 QT_QPA_PLATFORM=xcb "$work/a/lentevisor" \
+  > "$work/lentevisor-x11.log" 2>&1 &
+app=$!
+wait_for 60 test -S "$s/xdg/lentevisor.socket" || fail "the program did not come up on X11"
+window_named() { run swaymsg -t get_tree | grep -q "\"name\": \"$1\""; }
+window_named "Hot-key no activada" && fail "on XWayland the keys were not bound: a warning came up"
+run swaymsg "[app_id=\"$native_app_id\"] focus" > /dev/null
+wait_for 10 focused_native || fail "the native Wayland window does not have the focus"
+run "$work/bin/$(basename "$keyboard")" ctrl+F12 || fail "the keyboard did not type"
+wait_for 30 window_named Error || fail "Ctrl+F12 did not reach the program on XWayland"
+log "on XWayland: Ctrl+F12 reached the program through sway"
 echo PASS
