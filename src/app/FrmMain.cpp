@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "app/DesktopHotKeys.h"
 #include "app/DevicePixels.h"
 #include "app/FollowWindowAid.h"
 #include "app/FormTam.h"
@@ -7,7 +8,6 @@
 #include "app/MoveStrip.h"
 #include "app/RecordingController.h"
 #include "app/ServerPosition.h"
-#include "app/DesktopHotKeys.h"
 #include "app/SettingsHotKey.h"
 #include "app/ToolbarIcons.h"
 #include "capture/AppPaths.h"
