@@ -12,6 +12,10 @@ pkgs=(
   # A headless Wayland desktop (sway, with XWayland) for the tests of what the
   # program does there, and grim, the witness its pictures there are compared with.
   sway xwayland grim
+  # Keys pressed on that desktop (a virtual keyboard of the tests' own, with
+  # xkbcommon's keymaps) over a native Wayland window (Qt's Wayland plugin);
+  # GNOME's schema of the custom keybindings the program writes.
+  libxkbcommon-dev qt6-wayland gnome-settings-daemon-common
   desktop-file-utils appstream librsvg2-bin man-db groff-base
   # The Debian package: dpkg-buildflags and dpkg-shlibdeps, `file` for CPack's
   # DEB generator, and Debian's own checker.

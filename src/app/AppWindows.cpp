@@ -1,6 +1,7 @@
 #include "app/AppWindows.h"
 
 #include "platform/session/ChooseDesktop.h"
+#include "platform/session/ChooseKeyBinding.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,7 +10,8 @@
 namespace lv {
 
 TAppWindows::TAppWindows()
-    : Desktop(ChooseDesktop(DesktopUser::Window)), FrmMain(*Desktop),
+    : Desktop(ChooseDesktop(DesktopUser::Window)), KeyBinding(ChooseKeyBinding()),
+      FrmMain(*Desktop, nullptr, KeyBinding.get()),
       Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
       FormTam(new TFormTam(&FrmMain))
 {

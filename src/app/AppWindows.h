@@ -6,6 +6,7 @@
 #include "app/FrmMain.h"
 #include "app/MainDialogs.h"
 #include "desktop/DesktopBackend.h"
+#include "desktop/DesktopKeyBinding.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@ public:
 
     // Chosen once, for the whole run, from the session the program started in.
     std::unique_ptr<IDesktopBackend> Desktop;
+    // The desktop's own key bindings, for a desktop without global keys.
+    std::unique_ptr<IDesktopKeyBinding> KeyBinding;
     TFrmMain FrmMain;
     TMainDialogs Dialogs;
     TFormTam* FormTam = nullptr; // child of FrmMain

@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "app/DesktopHotKeys.h"
 #include "app/DevicePixels.h"
 #include "app/FollowWindowAid.h"
 #include "app/FormTam.h"
@@ -63,8 +64,8 @@ QFrame* makeBevel(QWidget* parent, const char* name)
 
 } // namespace
 
-TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), desktop_(desktop)
+TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent, IDesktopKeyBinding* keyBinding)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), desktop_(desktop), keyBinding_(keyBinding)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setAttribute(Qt::WA_QuitOnClose, true);
@@ -98,8 +99,8 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent)
         desktop_, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
     CTRLF12paracapturar1->setText(
         QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
-    captureHotKey_->grabOrWarn(this);
     buildRecording();
+    StartHotKeys(this, desktop_, keyBinding_, *captureHotKey_, *recordHotKey_);
     TSharedState& state = SharedState();
     state.CaptureCount = 0;
     state.CapturesFolder = DefaultCapturesFolder();

@@ -32,6 +32,7 @@ class QToolButton;
 
 namespace lv {
 
+class IDesktopKeyBinding;
 class TFollowWindowAid;
 class TRecordingController;
 class TSettingsHotKey;
@@ -50,7 +51,9 @@ public:
     static constexpr int kMinimumWidth = 2 * TWindowFrame::kBorderWidth + 1;
 
     // The window works on `desktop`, which outlives it.
-    explicit TFrmMain(IDesktopBackend& desktop, QWidget* parent = nullptr);
+    // `keyBinding`: the desktop's own key bindings, for the hot keys where
+    // the desktop has no global keys; none when it has none either.
+    explicit TFrmMain(IDesktopBackend& desktop, QWidget* parent = nullptr, IDesktopKeyBinding* keyBinding = nullptr);
     ~TFrmMain() override;
 
     // The dialogs are created after the main window; they are linked here.
@@ -75,6 +78,11 @@ public:
     bool grabHotKey(std::optional<QKeyCombination> key = std::nullopt);
     // The same for the hot key that starts and stops a recording.
     bool grabRecordHotKey(std::optional<QKeyCombination> key = std::nullopt);
+
+    // What the hot keys do, whichever way they come (the keys themselves,
+    // or `lentevisor --capture` / `--record`).
+    void onCaptureHotKey();
+    void onRecordHotKey();
 
     // A recording of the hole into an animated GIF is running.
     bool isRecording() const;
@@ -179,8 +187,6 @@ private:
     void sacaMarco();
     void FormActivate();
     void FormCloseQuery();
-    void onCaptureHotKey();
-    void onRecordHotKey();
     void buildRecording();
     void lockGeometry(bool locked);
     void connectPlacementAids();
@@ -190,6 +196,7 @@ private:
     QActionGroup* formatGroup = nullptr; // the format items
 
     IDesktopBackend& desktop_;
+    IDesktopKeyBinding* keyBinding_;
     TMainDialogs* dialogs_ = nullptr;
     TFormTam* formTam_ = nullptr;
     std::unique_ptr<TSettingsHotKey> captureHotKey_;

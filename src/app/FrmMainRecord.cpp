@@ -32,7 +32,6 @@ void TFrmMain::buildRecording()
 
     recordHotKey_ = std::make_unique<TSettingsHotKey>(
         desktop_, settings::kRecordHotKey, GlobalHotKey::kRecordDefaultKey, [this] { onRecordHotKey(); });
-    recordHotKey_->grabOrWarn(this);
     recorder_ = std::make_unique<TRecordingController>(*this, host_, pipeline_, desktop_, *TimerGrabacion);
 }
 

@@ -1,17 +1,15 @@
 // Lentevisor: a viewfinder for screen captures.
 #include "app/AppIcon.h"
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
+#include "app/RemoteControl.h"
 #include "dialogs/DialogConventions.h"
 #include "platform/AllocatorTuning.h"
-#include "platform/Version.h"
 #include "platform/qt/TerminationRequests.h"
 #include "platform/session/QtPlatformChoice.h"
 
 #include <QApplication>
 #include <QProxyStyle>
-
-#include <cstdio>
-#include <string_view>
 
 namespace {
 
@@ -31,8 +29,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string_view(argv[1]) == "--version") // before QApplication: needs no display
-        return std::printf("lentevisor %s\n", lv::kVersion) < 0 ? 1 : 0;
+    // Before QApplication: --help and --version need no display, and a
+    // request the running program takes needs no second window.
+    const lv::StartDecision start = lv::HandleCommandLine(argc, argv);
+    if (start.exitCode)
+        return *start.exitCode;
     // First, while the heap is still small: a capture's buffers then come
     // from memory that stays in place from one capture to the next.
     lv::TuneAllocatorForLargePictures();
@@ -55,5 +56,6 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &lv::TerminationRequests::requested, &windows.FrmMain,
         [&windows] { windows.FrmMain.close(); });
     windows.showCentred();
+    const lv::TRemoteControl remote(windows.FrmMain, start.request);
     return QApplication::exec();
 }

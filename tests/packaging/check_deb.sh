@@ -35,7 +35,8 @@ if [ "$has_gui" = 1 ]; then
   checks+=("Depends|(^|, )libqt6widgets6( |,|$)" "Depends|(^|, )libqt6gui6( |,|$)"
     "Depends|(^|, )qt6-qpa-plugins( |,|$)" # the X11 platform plugin, only recommended by Qt
     "Depends|(^|, )qt6-translations-l10n( |,|$)" # Qt's own buttons and folder browser in Spanish
-    "Depends|(^|, )libwayland-client0( |,|$)") # the check for a wlroots compositor
+    "Depends|(^|, )libwayland-client0( |,|$)" # the check for a wlroots compositor
+    "Depends|(^|, )libqt6network6( |,|$)") # the socket of lentevisor --capture / --record
 fi
 for c in "${checks[@]}"; do
   name=${c%%|*}; re=${c#*|}

@@ -141,10 +141,12 @@ void TX11Desktop::refuseUnreadableScreen() const
 
 DesktopCapabilities TX11Desktop::capabilities() const
 {
-    DesktopCapabilities can = DesktopCapability::ActiveWindow | DesktopCapability::FollowWindow
-        | DesktopCapability::GlobalKeys;
+    DesktopCapabilities can = DesktopCapability::ActiveWindow | DesktopCapability::FollowWindow;
+    // XWayland hands an X11 grab of a key only to X11 windows that have the
+    // focus: no global key at all.
     if (!xwayland_)
-        can |= DesktopCapability::RegionByCoordinates | DesktopCapability::PointerInFrames;
+        can |= DesktopCapability::RegionByCoordinates | DesktopCapability::PointerInFrames
+            | DesktopCapability::GlobalKeys;
     return can;
 }
 
@@ -203,6 +205,8 @@ bool TX11Desktop::isWindowViewable(DesktopWindowId window)
 
 std::unique_ptr<IGlobalKey> TX11Desktop::makeGlobalKey(QKeyCombination key, std::function<void()> pressed)
 {
+    if (!can(DesktopCapability::GlobalKeys))
+        return nullptr;
     return std::make_unique<X11GlobalKey>(key, std::move(pressed));
 }
 

@@ -6,6 +6,8 @@
 // Under XWayland the root window is not the screen: the server answers a grab
 // with zeros (or refuses it), so there this backend refuses every grab with
 // DesktopFailure::WaylandDesktop instead of handing back a black picture.
+// Nor are there global keys: XWayland hands a key grab to us only while an
+// X11 window has the focus.
 #include "desktop/DesktopBackend.h"
 
 #include <optional>

@@ -752,5 +752,67 @@ scenario_unreadable_desktop() {
   done
 }
 
+# lentevisor --capture and --record. With no copy running, --capture starts
+# the program, which captures the hole once its window is up; with it
+# running, they reach it through the user's socket (no second window), end
+# at once with 0, and do what the hot keys do. The socket goes with the program.
+scenario_remote() {
+  export XDG_RUNTIME_DIR="$work/run"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  local socket="$XDG_RUNTIME_DIR/lentevisor.socket"
+  "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/" GrabacionCuadros=10 GrabacionPuntero=0
+  "$work/a/lentevisor" --capture >"$work/a.log" 2>&1 &
+  pid=$!; pids+=("$pid")
+  wait_main_window "$pid"
+  wait_file "$work/capturas"
+  log "not running: started and captured $(basename "$file")"
+  geometry "$win"
+  convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage "$work/expected.png"
+  convert "$file" "$work/got.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "the capture is not the pattern beneath the hole"
+  [ -S "$socket" ] || fail "no socket at $socket"
+  [ "$(stat -c %u "$socket")" = "$(id -u)" ] || fail "the socket is not ours"
+
+  rm -f "$work/capturas"/*
+  "$work/a/lentevisor" --capture > "$work/send.log" 2>&1 || fail "--capture to the running program: exit $?: $(cat "$work/send.log")"
+  [ -s "$work/send.log" ] && fail "--capture printed: $(cat "$work/send.log")"
+  wait_file "$work/capturas"
+  log "running: it captured $(basename "$file")"
+  convert "$file" "$work/got.png"
+  same_pixels "$work/got.png" "$work/expected.png" || fail "the second capture is not the pattern beneath the hole"
+  [ "$(xdotool search --all --name '^Lentevisor - por Quirovan' | wc -l)" = 1 ] || fail "a second window came up"
+
+  rm -f "$work/capturas"/*
+  "$work/a/lentevisor" --record || fail "--record (start): exit $?"
+  wait_for 5 caption_is_recording || fail "--record did not start: $(xdotool getwindowname "$win")"
+  sleep 1.5
+  "$work/a/lentevisor" --record || fail "--record (stop): exit $?"
+  wait_for 5 caption_is_plain || fail "--record did not stop: $(xdotool getwindowname "$win")"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  log "recorded $frames frames into $(basename "$file")"
+
+  close_by_term "$pid"
+  [ -e "$socket" ] && fail "the socket outlived the program"
+  # The file of a program killed outright stays; the next one takes it over.
+  "$work/a/lentevisor" >"$work/a.log" 2>&1 &
+  pid=$!; pids+=("$pid")
+  wait_main_window "$pid"
+  wait_for 10 test -S "$socket" || fail "no socket for the second run"
+  kill -KILL "$pid"; wait "$pid" 2>/dev/null
+  [ -S "$socket" ] || fail "the killed program's socket is gone (nothing left to take over)"
+  rm -f "$work/capturas"/*
+  "$work/a/lentevisor" --capture >"$work/a.log" 2>&1 &
+  pid=$!; pids+=("$pid")
+  wait_main_window "$pid"
+  wait_file "$work/capturas"
+  "$work/a/lentevisor" --record || fail "--record to the program that took the socket over: exit $?"
+  wait_for 5 caption_is_recording || fail "the program that took the socket over did not record"
+}
+
 "scenario_$scenario"
 log "$scenario: ok"

@@ -58,14 +58,15 @@ for scale in 1 2; do
     # test, no message after each capture.
     mkdir -p "$app" "$caps"
     cp "$exe" "$app/lentevisor"
-    printf '[General]\nFirstRun=0\nwidth=357\nheight=313\nUltimoFormato=PNG\nCheckNoMostrarMsgGuardada=1\ncarpetaCapturas=%s/\n' \
+    printf '[General]\nFirstRun=0\nwidth=357\nheight=313\nUltimoFormato=PNG\nCheckNoMostrarMsgGuardada=1\nHotKeyEnEscritorio=0\ncarpetaCapturas=%s/\n' \
         "$caps" > "$app/Lentevisor.ini"
     chown -R "$(stat -c %U "$s/home"):" "$app" "$caps"
     # QT_QPA_PLATFORM unset: the program chooses its platform itself.
     run env -u QT_QPA_PLATFORM "$app/lentevisor" > "$work/app$scale.log" 2>&1 &
     pids+=($!)
-    # The desktop has no global keys: whatever box says so at start is
-    # answered (the key let go again: XWayland would repeat it).
+    # The desktop has no global keys, and the keys are not to be bound in
+    # sway: each box that says so at start is answered (the key let go
+    # again: XWayland would repeat it).
     main_window() { run xdotool search --all --onlyvisible --name '^Lentevisor - por Quirovan' 2>/dev/null | head -1; }
     box() { run xdotool search --all --onlyvisible --name '^Hot-key' 2>/dev/null | head -1; }
     ready=

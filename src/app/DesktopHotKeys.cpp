@@ -1,0 +1,113 @@
+#include "app/DesktopHotKeys.h"
+
+#include "app/SettingsHotKey.h"
+#include "app/ShowMessage.h"
+#include "capture/AppPaths.h"
+#include "capture/PrivateProfile.h"
+#include "capture/SettingsKeys.h"
+#include "platform/x11/GlobalHotKey.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <array>
+
+namespace lv {
+
+namespace {
+
+// The user's answer to the question: "1" bind the keys in the desktop, "0"
+// not; unset until asked.
+constexpr QLatin1StringView kBindInDesktop{"HotKeyEnEscritorio"};
+
+struct KeyToBind {
+    TSettingsHotKey& hotKey;
+    const char* id;     // the binding's name in the desktop
+    QString title;      // shown in the desktop's settings
+    const char* option; // what the desktop runs
+};
+
+bool askToBind(QWidget* parent, const IDesktopKeyBinding& binding, const TSettingsHotKey& capture,
+    const TSettingsHotKey& record)
+{
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("Lentevisor"),
+        QStringLiteral("Este escritorio no deja que los programas usen teclas globales.\n\n"
+                       "¿Quieres que %1 capture y %2 grabe un GIF de todos modos? Lentevisor asociará esas "
+                       "teclas a sus acciones en la configuración de %3.")
+            .arg(GlobalHotKey::displayName(capture.key()), GlobalHotKey::displayName(record.key()),
+                binding.desktopName()),
+        QMessageBox::Yes | QMessageBox::No, parent);
+    ask.setDefaultButton(QMessageBox::Yes);
+    return ask.exec() == QMessageBox::Yes;
+}
+
+QString failureText(const KeyBindingError& e, const QString& keyName, const QString& desktop)
+{
+    switch (e.failure()) {
+    case KeyBindingFailure::KeyWithoutName:
+        return QStringLiteral("No se pudo registrar la hot-key %1 en %2: el escritorio no tiene nombre para esa tecla.")
+            .arg(keyName, desktop);
+    case KeyBindingFailure::ProgramPath:
+        return QStringLiteral("No se pudo registrar la hot-key %1 en %2: la ruta del programa tiene caracteres que "
+                              "un atajo de %2 no admite.\n%3")
+            .arg(keyName, desktop, QString::fromStdString(e.what()));
+    case KeyBindingFailure::Refused: break;
+    }
+    return QStringLiteral("No se pudo registrar la hot-key %1 en %2: el escritorio rechazó el atajo.\n%3")
+        .arg(keyName, desktop, QString::fromStdString(e.what()));
+}
+
+} // namespace
+
+void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding* binding, TSettingsHotKey& capture,
+    TSettingsHotKey& record)
+{
+    if (desktop.can(DesktopCapability::GlobalKeys) || !binding) {
+        capture.grabOrWarn(parent);
+        record.grabOrWarn(parent);
+        return;
+    }
+    const QString settingsPath = SettingsFilePath();
+    const QString answer = TProfileFile(settingsPath).readString(settings::kSection, kBindInDesktop, {});
+    bool agreed = answer == u'1';
+    if (answer.isEmpty()) {
+        agreed = askToBind(parent, *binding, capture, record);
+        TProfileFile file(settingsPath);
+        file.writeString(settings::kSection, kBindInDesktop, agreed ? QStringLiteral("1") : QStringLiteral("0"));
+        file.save();
+    }
+    if (!agreed) {
+        capture.grabOrWarn(parent);
+        record.grabOrWarn(parent);
+        return;
+    }
+
+    // Bound again at every start: the desktop then runs this copy of the
+    // program, wherever it now lies, and sway has the keys again after a restart.
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::array keys{
+        KeyToBind{capture, "lentevisor-capture", QStringLiteral("Lentevisor: capturar"), "--capture"},
+        KeyToBind{record, "lentevisor-record", QStringLiteral("Lentevisor: grabar GIF"), "--record"},
+    };
+    QStringList configLines;
+    for (const KeyToBind& key : keys) {
+        const QString keyName = GlobalHotKey::displayName(key.hotKey.key());
+        try {
+            const QString line = binding->bind(QLatin1String(key.id), key.title, key.hotKey.key(),
+                {program, QLatin1String(key.option)});
+            if (!line.isEmpty())
+                configLines << line;
+        } catch (const KeyBindingError& e) {
+            ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
+                failureText(e, keyName, binding->desktopName()));
+        }
+    }
+    if (answer.isEmpty() && !configLines.isEmpty())
+        ShowMessage(parent, MessageIcon::Information, QStringLiteral("Lentevisor"),
+            QStringLiteral("Las teclas quedan asociadas mientras %1 siga en marcha; Lentevisor las asocia de nuevo "
+                           "cada vez que se inicia. Para que funcionen siempre, añade estas líneas a la "
+                           "configuración de %1:\n\n%2")
+                .arg(binding->desktopName(), configLines.join(u'\n')));
+}
+
+} // namespace lv
