@@ -12,6 +12,11 @@ pkgs=(
   # A headless Wayland desktop (sway, with XWayland) for the tests of what the
   # program does there, and grim, through which it reads a wlroots desktop.
   sway xwayland grim
+  # A headless GNOME Shell, whose screen is read through its desktop portal
+  # (xdg-desktop-portal 1.16 offers Screenshot only with the GTK backend's
+  # Access beside GNOME's), and what the tests drive it with (D-Bus from Python).
+  gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk gsettings-desktop-schemas
+  dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0
   desktop-file-utils appstream librsvg2-bin man-db groff-base
   # The Debian package: dpkg-buildflags and dpkg-shlibdeps, `file` for CPack's
   # DEB generator, and Debian's own checker.
