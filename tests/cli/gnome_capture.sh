@@ -58,28 +58,26 @@ for _ in $(seq 40); do shows_pattern && { shown=1; break; }; done
 [ -z "$(leftovers)" ] || fail "the portal's own screenshots were left behind: $(leftovers)"
 
 # Ours between two of the portal's: equal to one of them (the clock in the
-# top bar may turn over between them).
+# top bar may turn over between them). Ours first: a BMP's fourth byte is no
+# alpha, and ImageMagick reads it as such only from the first picture.
 same_moment() { # REF_BEFORE OURS REF_AFTER
-    [ "$(differing "$1" "$2")" = 0 ] || [ "$(differing "$3" "$2")" = 0 ]
+    [ "$(differing "$2" "$1")" = 0 ] || [ "$(differing "$2" "$3")" = 0 ]
 }
 # An odd rectangle across the pattern's edge, and the whole screen.
 RX=$((PX + PW - 150)); RY=$((PY + 40)); RW=251; RH=175
 for case in "rect png" "rect bmp" "full png"; do
-    set -- $case; mode=$1; fmt=$2; file=$out/$mode.$fmt
+    set -- $case; mode=$1; fmt=$2; file=$out/$mode.$fmt; before=$out/$mode-$fmt-before.png; after=$out/$mode-$fmt-after.png
     args=(capture --mode "$mode" --format "$fmt" -o "$file")
     [ "$mode" = rect ] && args+=(--rect "$RX,$RY,$RW,$RH")
-    shot "$out/before.png"
+    shot "$before"
     run "$helper" "${args[@]}" 2> "$out/stderr" || fail "$case: exit $?: $(cat "$out/stderr")"
-    shot "$out/after.png"
+    shot "$after"
     [ -z "$(leftovers)" ] || fail "$case: the portal's file was left behind: $(leftovers)"
     if [ "$mode" = rect ]; then
-        for f in before after; do
-            convert "$out/$f.png" -crop ${RW}x${RH}+${RX}+${RY} +repage "$out/$f-rect.png"
-            mv "$out/$f-rect.png" "$out/$f.png"
-        done
+        for f in "$before" "$after"; do convert "$f" -crop ${RW}x${RH}+${RX}+${RY} +repage "$f"; done
     fi
-    [ "$(size "$file")" = "$(size "$out/before.png")" ] || fail "$case: size $(size "$file"), not $(size "$out/before.png")"
-    same_moment "$out/before.png" "$file" "$out/after.png" || fail "$case: not the portal's pixels"
+    [ "$(size "$file")" = "$(size "$before")" ] || fail "$case: size $(size "$file"), not $(size "$before")"
+    same_moment "$before" "$file" "$after" || fail "$case: not the portal's pixels"
 done
 
 # Screenshots not allowed (as a user who answered "Deny"): nothing saved,

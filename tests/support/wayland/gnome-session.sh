@@ -20,20 +20,24 @@ cmd=$1; dir=$2; shift 2
 user=${LV_WAYLAND_USER:-lvdesk}
 
 if [ "$cmd" = stop ]; then
+  # mutter holds XWayland's lock files (two displays) in its own name.
+  display=$(sed -n "s/.*DISPLAY='\(:[0-9]*\)'.*/\1/p" "$dir/env" 2>/dev/null || true)
+  holder=
+  [ -n "$display" ] && holder=$(tr -cd '0-9' < "/tmp/.X${display#:}-lock" 2>/dev/null || true)
   for f in "$dir/pid" "$dir/pid-wp"; do
     [ -f "$f" ] && kill -- -"$(cat "$f")" 2>/dev/null || true
     rm -f "$f"
   done
-  # Xwayland killed with its session leaves its lock file and socket behind:
-  # those of this user whose server is gone go, so the next session's
-  # display number is free.
-  for lock in /tmp/.X*-lock; do
-    [ -e "$lock" ] && [ "$(stat -c %U "$lock")" = "$user" ] || continue
-    pid=$(tr -cd '0-9' < "$lock")
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && continue
-    n=${lock#/tmp/.X}; n=${n%-lock}; rm -f "$lock" "/tmp/.X11-unix/X$n"
-  done
+  # Killed, it leaves them behind: once it is gone they go too, so that
+  # their display numbers are free again.
+  if [ -n "$holder" ]; then
+    for _ in $(seq 50); do kill -0 "$holder" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$holder" 2>/dev/null && exit 0
+    for lock in /tmp/.X*-lock; do
+      [ "$(tr -cd '0-9' < "$lock" 2>/dev/null)" = "$holder" ] || continue
+      n=${lock#/tmp/.X}; n=${n%-lock}; rm -f "$lock" "/tmp/.X11-unix/X$n"
+    done
+  fi
   exit 0
 fi
 if [ "$cmd" = run ]; then
