@@ -10,7 +10,10 @@
 #   gnome-session.sh stop DIR
 #   gnome-session.sh run DIR COMMAND...   # as the session's user, in the session
 #
-# LV_GNOME_SIZE (default 1280x800) is the virtual monitor. LV_ASK_SCREENSHOT=1
+# LV_GNOME_SIZE (default 1280x800) is the virtual monitor, in physical pixels;
+# LV_GNOME_SCALE (default 1) its scale, with the layout in logical pixels as
+# on a HiDPI desktop with fractional scaling turned on (XWayland's root window
+# then has the logical size). LV_ASK_SCREENSHOT=1
 # leaves the screenshot permission unset; otherwise it is granted beforehand,
 # as a user who answered "Allow" once would have it.
 # Exit 77 (a skipped test) when gnome-shell, Xwayland or the portal is not
@@ -73,6 +76,7 @@ gsettings set org.gnome.desktop.interface enable-animations false 2>/dev/null
 gsettings set org.gnome.desktop.screensaver lock-enabled false 2>/dev/null
 gsettings set org.gnome.desktop.session idle-delay 0 2>/dev/null
 gsettings set org.gnome.desktop.notifications show-banners false 2>/dev/null
+[ -f "$dir/before-shell.sh" ] && . "$dir/before-shell.sh"
 if [ -f "$dir/system-bus.conf" ]; then
   dbus-daemon --config-file="$dir/system-bus.conf" --nofork --nopidfile > "$dir/system-bus.log" 2>&1 &
   for _ in $(seq 50); do [ -S /run/dbus/system_bus_socket ] && break; sleep 0.1; done
@@ -116,6 +120,25 @@ wait $shell
 echo "gnome-shell ended: $?" >> "$dir/shell.log"
 INNER
 chmod +x "$dir/inner.sh"
+scale=${LV_GNOME_SCALE:-1}
+if [ "$scale" != 1 ]; then
+  # The virtual monitor as mutter names it; the layout in logical pixels.
+  cat > "$dir/home/.config/monitors.xml" <<XML
+<monitors version="2">
+  <configuration>
+    <layoutmode>logical</layoutmode>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>$scale</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec><connector>Meta-0</connector><vendor>MetaVendor</vendor><product>MetaVirtualMonitor</product><serial>0x00</serial></monitorspec>
+        <mode><width>${size%x*}</width><height>${size#*x}</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+XML
+  echo "gsettings set org.gnome.mutter experimental-features \"['scale-monitor-framebuffer']\"" > "$dir/before-shell.sh"
+fi
 chown -R "$user:" "$dir"
 
 # gnome-shell needs a system bus and takes /run/systemd/seats as the sign that
