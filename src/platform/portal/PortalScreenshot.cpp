@@ -23,10 +23,11 @@ constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 // Once the user has allowed screenshots, the portal answers in well under a
 // second. The first call of a program asks the user ("Allow Applications to
 // Take Screenshots?"), and reading and answering that takes a person some
-// seconds, perhaps a minute; a portal that has not answered in two minutes is
-// hung (or its question was left unanswered), and a capture must end
-// rather than wait for ever.
-constexpr int kAnswerTimeoutMs = 120'000;
+// seconds, rarely a minute. A portal silent for longer is stuck: a question
+// nobody answers, or xdg-desktop-portal 1.16, which gives up on its own
+// question after 25 s and then never answers the call at all. A capture then
+// ends with the reason rather than waiting for ever.
+constexpr int kAnswerTimeoutMs = 60'000;
 // Whether the portal is there is asked before the program starts working; a
 // portal started on demand is up within a few seconds.
 constexpr int kProbeTimeoutMs = 10'000;
