@@ -29,11 +29,10 @@ std::unique_ptr<IDesktopBackend> unreadable()
 std::unique_ptr<IDesktopBackend> portal()
 {
     auto x11 = std::make_shared<TX11Desktop>();
-    const auto ifConnected = [x11](QRect (TX11Desktop::*rect)()) {
-        return [x11, rect] { return TX11Desktop::Connected() ? ((*x11).*rect)() : QRect(); };
-    };
-    return std::make_unique<TPortalDesktop>(
-        DesktopLayout{ifConnected(&TX11Desktop::screenRect), ifConnected(&TX11Desktop::primaryMonitorRect)});
+    return std::make_unique<TPortalDesktop>(DesktopLayout{
+        [x11] { return TX11Desktop::Connected() ? x11->screenRect() : QRect(); },
+        [x11] { return TX11Desktop::Connected() ? x11->primaryMonitorRect() : QRect(); },
+    });
 }
 
 // A Wayland desktop that lets no client copy its screen (GNOME Shell, KDE
