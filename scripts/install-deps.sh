@@ -16,6 +16,11 @@ pkgs=(
   # xkbcommon's keymaps) over a native Wayland window (Qt's Wayland plugin);
   # GNOME's schema of the custom keybindings the program writes.
   libxkbcommon-dev qt6-wayland gnome-settings-daemon-common
+  # A headless GNOME Shell, whose screen is read through its desktop portal
+  # (xdg-desktop-portal 1.16 offers Screenshot only with the GTK backend's
+  # Access beside GNOME's), and what the tests drive it with (D-Bus from Python).
+  gnome-shell mutter xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk gsettings-desktop-schemas
+  dbus-daemon dbus-bin libglib2.0-bin python3-gi gir1.2-glib-2.0
   desktop-file-utils appstream librsvg2-bin man-db groff-base
   # The Debian package: dpkg-buildflags and dpkg-shlibdeps, `file` for CPack's
   # DEB generator, and Debian's own checker.

@@ -1,6 +1,8 @@
 #include "platform/session/ChooseDesktop.h"
 
 #include "desktop/UnreadableDesktop.h"
+#include "platform/portal/PortalDesktop.h"
+#include "platform/wlroots/ScreencopyProbe.h"
 #include "platform/wlroots/WlrootsDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -22,6 +24,26 @@ std::unique_ptr<IDesktopBackend> unreadable()
     return std::make_unique<TUnreadableDesktop>(DesktopFailure::NoDesktop, kNoDesktopDetail);
 }
 
+// The portal's pictures are placed by XWayland's root window, which spans
+// the compositor's logical layout.
+std::unique_ptr<IDesktopBackend> portal()
+{
+    auto x11 = std::make_shared<TX11Desktop>();
+    return std::make_unique<TPortalDesktop>(DesktopLayout{
+        [x11] { return TX11Desktop::Connected() ? x11->screenRect() : QRect(); },
+        [x11] { return TX11Desktop::Connected() ? x11->primaryMonitorRect() : QRect(); },
+    });
+}
+
+// A Wayland desktop that lets no client copy its screen (GNOME Shell, KDE
+// Plasma) but has a portal that takes screenshots. Decided once.
+bool choosesPortal()
+{
+    static const bool chosen = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !CompositorOffersScreencopy()
+        && TPortalDesktop::Available();
+    return chosen;
+}
+
 } // namespace
 
 bool ChoosesWlroots()
@@ -30,7 +52,7 @@ bool ChoosesWlroots()
         const QByteArray forced = qgetenv(kDesktopBackendVariable);
         if (forced == "wlroots")
             return true;
-        if (forced == "x11" || forced == "none")
+        if (forced == "x11" || forced == "portal" || forced == "none")
             return false;
         return TWlrootsDesktop::Available();
     }();
@@ -44,8 +66,12 @@ std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser)
         return std::make_unique<TX11Desktop>();
     if (forced == "none")
         return unreadable();
+    if (forced == "portal")
+        return portal();
     if (forced == "wlroots" || ChoosesWlroots())
         return std::make_unique<TWlrootsDesktop>();
+    if (choosesPortal())
+        return portal();
     if (TX11Desktop::Connected())
         return std::make_unique<TX11Desktop>();
     return unreadable();

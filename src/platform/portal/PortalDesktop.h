@@ -1,0 +1,58 @@
+#pragma once
+// The desktop as xdg-desktop-portal shows it (GNOME Shell, KDE Plasma): the
+// screen is read through the Screenshot portal, one picture of the whole
+// desktop in physical pixels, of which a grab keeps the area asked for.
+//
+// Coordinates are the compositor's logical layout, as XWayland's root window
+// has it; the portal does not tell that layout, so the backend is given where
+// it learns it. A grab's picture is in physical pixels: at scale 2 a 350x250
+// area is a 700x500 picture.
+//
+// The portal tells no foreground window, follows no window, gives no global
+// keys and no frames for a recording (its ScreenCast needs PipeWire, not
+// spoken here): those are not offered.
+#include "desktop/DesktopBackend.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace lv {
+
+// Where the desktop's monitors lie (empty when it cannot be told).
+struct DesktopLayout {
+    std::function<QRect()> screen;  // every monitor together
+    std::function<QRect()> primary; // the primary monitor
+};
+
+class TPortalDesktop final : public IDesktopBackend {
+public:
+    // Whether the session bus has a desktop portal offering Screenshot; one
+    // D-Bus roundtrip, and the portal is started if it is not running yet.
+    static bool Available();
+
+    explicit TPortalDesktop(DesktopLayout layout);
+    ~TPortalDesktop() override;
+
+    QString name() const override { return QStringLiteral("portal"); }
+    DesktopCapabilities capabilities() const override { return DesktopCapability::RegionByCoordinates; }
+    QRect screenRect() override;
+    QRect primaryMonitorRect() override;
+    // Answers from the event loop: the portal is asked, and the picture
+    // comes with its Response.
+    void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
+    // Raises DesktopError(NotOffered).
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::optional<DesktopWindow> foregroundWindow() override { return std::nullopt; }
+    DesktopWindowId windowUnderPointer() override { return 0; }
+    QRect windowOuterRect(DesktopWindowId) override { return {}; }
+    bool isWindowViewable(DesktopWindowId) override { return false; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+
+private:
+    DesktopLayout layout_;
+    // The calls still waiting for the portal: they go with the backend.
+    QObject calls_;
+};
+
+} // namespace lv

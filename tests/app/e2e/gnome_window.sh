@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# gnome_window.sh LENTEVISOR PATTERN_WINDOW SESSION_SCRIPT: the window as an
+# X11 client on a headless GNOME Shell (which cuts its hole, as it honours
+# the X shape), its screen read through the desktop portal: after the two
+# warnings that there are no global keys, "Capturar!" saves the hole, equal
+# pixel for pixel to the portal's own screenshot of that area (the pattern
+# beneath, with the window's shadow along the edges), and leaves no file of
+# the portal's behind.
+set -u
+exe=$1; pattern_window=$2; session=$3
+here=$(cd "$(dirname "$session")" && pwd)
+for p in compare xdotool; do command -v $p >/dev/null || { echo "$p missing" >&2; exit 77; }; done
+/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || { echo "python3-gi missing" >&2; exit 77; }
+work=$(mktemp -d)
+chmod 755 "$work"
+s=$work/session
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    bash "$session" stop "$s"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
+wait_for() { # SECONDS COMMAND...
+    for _ in $(seq $(($1 * 10))); do "${@:2}" > /dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+
+# A copy of the program in a folder of its own, with its settings file
+# beside it: no first-run help, no post-capture dialog, BMP files.
+mkdir -p "$work/app" "$work/capturas" "$work/shots"
+cp "$exe" "$work/app/lentevisor"; cp "$pattern_window" "$work/app/"
+pattern_window=$work/app/$(basename "$pattern_window")
+printf '[General]\ntop=120\nleft=150\nwidth=357\nheight=313\nFirstRun=0\nUltimoFormato=BMP\nCheckNoMostrarMsgGuardada=1\nHotKeyEnEscritorio=0\ncarpetaCapturas=%s/capturas/\n' \
+    "$work" > "$work/app/Lentevisor.ini"
+bash "$session" start "$s" || exit $?
+chown -R "$(stat -c %U "$s/home"):" "$work/app" "$work/capturas" "$work/shots"
+run() { bash "$session" run "$s" "$@"; }
+shot() { run /usr/bin/python3 "$here/portal-shot.py" "$1"; }
+leftovers() { find "$s/home" -maxdepth 2 -type f -name 'Screenshot*'; }
+
+# Beneath the hole, a pattern; the overview GNOME Shell starts in is left.
+run env QT_QPA_PLATFORM=xcb "$pattern_window" 100 100 601 501 "$work/app/pattern.png" > /dev/null 2>&1 &
+pids+=($!)
+wait_for 20 test -s "$work/app/pattern.png" || fail "the pattern window did not start"
+run /usr/bin/python3 "$here/gnome-key.py" Escape
+
+run env QT_QPA_PLATFORM=xcb "$work/app/lentevisor" > "$work/lentevisor.log" 2>&1 &
+pids+=($!)
+# No global keys on this desktop: the program says so for each, before its window shows.
+# Each box is answered once, and the next looked for only once it has gone.
+answered=
+dismiss() {
+    local box; box=$(run xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | grep -vxF "${answered:-none}" | head -1)
+    [ -n "$box" ] || return 1
+    run xdotool windowactivate --sync "$box" key Return && answered=$box
+}
+gone() { ! run xdotool search --all --onlyvisible --name "^$1\$" 2>/dev/null | grep -qxF "$answered"; }
+for key in CTRL+F12 CTRL+SHIFT+F12; do
+    wait_for 20 dismiss 'Hot-key no activada' || fail "no warning for $key: $(cat "$work/lentevisor.log")"
+    wait_for 10 gone 'Hot-key no activada' || fail "the warning for $key did not close"
+done
+main_window() { run xdotool search --all --onlyvisible --name '^Lentevisor - por Quirovan' 2>/dev/null | head -1; }
+has_main_window() { [ -n "$(main_window)" ]; }
+wait_for 20 has_main_window || fail "no main window"
+win=$(main_window)
+eval "$(run xdotool getwindowgeometry --shell "$win")"
+# The hole: 4 pixels in from the left, right and bottom, 59 from the top.
+HX=$((X + 4)); HY=$((Y + 59)); HW=$((WIDTH - 8)); HH=$((HEIGHT - 63))
+# GNOME Shell draws the window's shadow into the edges of the hole too: the
+# pattern shows unchanged only in its middle, 30 pixels in from the edges.
+inner() { convert "$1" -crop $((HW - 60))x$((HH - 60))+30+30 +repage "$2"; }
+convert "$work/app/pattern.png" -crop ${HW}x${HH}+$((HX - 100))+$((HY - 100)) +repage "$work/pattern-hole.png"
+inner "$work/pattern-hole.png" "$work/pattern-inner.png"
+# Ready once the portal shows the pattern through the hole (the overview,
+# which a new window may bring back, is left each time).
+hole_shows_pattern() {
+    run /usr/bin/python3 "$here/gnome-key.py" Escape
+    shot "$work/shots/screen.png" && convert "$work/shots/screen.png" -crop ${HW}x${HH}+${HX}+${HY} +repage "$work/seen.png" &&
+        inner "$work/seen.png" "$work/seen-inner.png" && [ "$(differing "$work/seen-inner.png" "$work/pattern-inner.png")" = 0 ]
+}
+shown=0
+for _ in $(seq 30); do hole_shows_pattern && { shown=1; break; }; done
+[ "$shown" = 1 ] || fail "the pattern never showed through the hole"
+
+# "Capturar!", on the toolbar strip that starts at 4, 22.
+run xdotool mousemove --sync $((X + 4 + 40)) $((Y + 22 + 18)) click 1
+saved() { [ -n "$(ls "$work/capturas")" ]; }
+wait_for 20 saved || fail "nothing saved: $(cat "$work/lentevisor.log")"
+file=$work/capturas/$(ls "$work/capturas" | head -1)
+size_now() { stat -c %s "$file"; }
+settled() { local a; a=$(size_now); sleep 0.3; [ "$a" -gt 0 ] && [ "$a" = "$(size_now)" ]; }
+wait_for 10 settled || fail "$file is still being written"
+[ -z "$(leftovers)" ] || fail "the portal's file was left behind: $(leftovers)"
+
+# The portal's own picture of the hole's area (the pointer moved off it first).
+run xdotool mousemove 1200 700
+shot "$work/shots/screen.png" || fail "no screenshot from the portal"
+convert "$work/shots/screen.png" -crop ${HW}x${HH}+${HX}+${HY} +repage "$work/expected.png"
+[ "$(identify -format %wx%h "$file")" = "${HW}x$HH" ] || fail "capture is $(identify -format %wx%h "$file"), hole ${HW}x$HH"
+[ "$(differing "$file" "$work/expected.png")" = 0 ] || fail "the hole's capture is not the portal's picture of it"
+inner "$file" "$work/capture-inner.png"
+[ "$(differing "$work/capture-inner.png" "$work/pattern-inner.png")" = 0 ] || fail "the hole's capture is not the pattern beneath it"
+echo PASS
