@@ -10,7 +10,7 @@
 namespace lv {
 
 TAppWindows::TAppWindows()
-    : Desktop(ChooseDesktop(DesktopUser::Window)), KeyBinding(ChooseKeyBinding()),
+    : Desktop(ChooseDesktop()), KeyBinding(ChooseKeyBinding()),
       FrmMain(*Desktop, nullptr, KeyBinding.get()),
       Dialogs(&FrmMain, FrmMain.MostrarGuardarMsg, FrmMain.Ultimacaptura1, FrmMain.btn_abrirCarp),
       FormTam(new TFormTam(&FrmMain))

@@ -16,10 +16,6 @@ namespace lv {
 
 namespace {
 
-// The user's answer to the question: "1" bind the keys in the desktop, "0"
-// not; unset until asked.
-constexpr QLatin1StringView kBindInDesktop{"HotKeyEnEscritorio"};
-
 struct KeyToBind {
     TSettingsHotKey& hotKey;
     const char* id;     // the binding's name in the desktop
@@ -68,12 +64,12 @@ void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding*
         return;
     }
     const QString settingsPath = SettingsFilePath();
-    const QString answer = TProfileFile(settingsPath).readString(settings::kSection, kBindInDesktop, {});
+    const QString answer = TProfileFile(settingsPath).readString(settings::kSection, settings::kBindInDesktop, {});
     bool agreed = answer == u'1';
     if (answer.isEmpty()) {
         agreed = askToBind(parent, *binding, capture, record);
         TProfileFile file(settingsPath);
-        file.writeString(settings::kSection, kBindInDesktop, agreed ? QStringLiteral("1") : QStringLiteral("0"));
+        file.writeString(settings::kSection, settings::kBindInDesktop, agreed ? QStringLiteral("1") : QStringLiteral("0"));
         file.save();
     }
     if (!agreed) {

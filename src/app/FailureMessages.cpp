@@ -13,8 +13,9 @@ QString desktopText(DesktopFailure failure)
         return QStringLiteral("No se pudo capturar la pantalla: no hay ningún escritorio al que acceder.");
     case DesktopFailure::WaylandDesktop:
         return QStringLiteral(
-            "No se pudo capturar la pantalla: este es un escritorio Wayland y Lentevisor todavía no puede leer su "
-            "imagen. No se guardó nada.\r\nPara capturar, inicia una sesión X11 (por ejemplo, \"GNOME sobre Xorg\").");
+            "No se pudo capturar la pantalla: este escritorio Wayland no deja que los programas lean su imagen. No se "
+            "guardó nada.\r\nPara capturar, instala el portal de escritorio de este escritorio (xdg-desktop-portal) o "
+            "inicia una sesión X11.");
     case DesktopFailure::Refused:
         return QStringLiteral("No se pudo capturar la pantalla: el escritorio rechazó la captura. No se guardó nada.");
     case DesktopFailure::NotOffered:

@@ -12,6 +12,9 @@ inline constexpr QLatin1StringView kCapturesFolder{"carpetaCapturas"};
 inline constexpr QLatin1StringView kHotKey{"HotKey"};
 // The hot key that starts and stops a recording, read the same way; Ctrl+Shift+F12 by default.
 inline constexpr QLatin1StringView kRecordHotKey{"RecordHotKey"};
+// Where the desktop has no global keys for programs: "1" binds both keys in the
+// desktop itself, "0" does not; unset until the user has been asked.
+inline constexpr QLatin1StringView kBindInDesktop{"HotKeyEnEscritorio"};
 // The options of a recording: frames a second and whether the pointer is drawn in.
 inline constexpr QLatin1StringView kRecordFps{"GrabacionCuadros"};
 inline constexpr QLatin1StringView kRecordPointer{"GrabacionPuntero"};

@@ -64,7 +64,7 @@ bool capture(const CaptureOptions& options)
         SharedState().CapturesFolder = capturesFolder(options);
     }
     CliCaptureHost host(pipelineOptions);
-    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop(DesktopUser::CommandLine);
+    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
     TCaptureFileWriter writer;
     TCapturePipeline pipeline(host, *desktop, writer);
     pipeline.run();

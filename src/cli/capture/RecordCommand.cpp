@@ -92,7 +92,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         }
     }
     QCoreApplication app(argc, argv);
-    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop(DesktopUser::CommandLine);
+    const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
     const QRect area = recordedArea(options, *desktop);
     if (!IsRecordableArea(area)) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kNoDesktopDetail = "no desktop to capture from (neither an X display nor a Wayland session)";
 constexpr const char* kWaylandDetail =
-    "this is a Wayland desktop, and this build of Lentevisor cannot read its screen yet";
+    "this Wayland desktop lets no program read its screen: its compositor offers no wlr-screencopy, and no desktop "
+    "portal (xdg-desktop-portal) takes screenshots for it";
 
 std::unique_ptr<IDesktopBackend> unreadable()
 {
@@ -59,7 +60,7 @@ bool ChoosesWlroots()
     return chosen;
 }
 
-std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser)
+std::unique_ptr<IDesktopBackend> ChooseDesktop()
 {
     const QByteArray forced = qgetenv(kDesktopBackendVariable);
     if (forced == "x11")

@@ -12,21 +12,17 @@ namespace lv {
 // "portal", "none"), for tests; unset or empty, the session decides.
 inline constexpr const char* kDesktopBackendVariable = "LV_DESKTOP_BACKEND";
 
-// Who the backend is for: the window (an X11 client, on XWayland under a
-// Wayland desktop) or the command line (which may have no X display).
-enum class DesktopUser { Window, CommandLine };
-
-// A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy and grim is
-// installed): the wlroots backend, ahead of its XWayland. A Wayland desktop
-// without wlr-screencopy whose desktop portal takes screenshots (GNOME Shell,
-// KDE Plasma): the portal backend. Else an X display we are connected to: the
+// A wlroots compositor (WAYLAND_DISPLAY offers wlr-screencopy): the wlroots
+// backend, ahead of its XWayland. A Wayland desktop without wlr-screencopy
+// whose desktop portal takes screenshots (GNOME Shell, KDE Plasma): the
+// portal backend. Else an X display we are connected to: the
 // X11 backend (which itself refuses to grab under XWayland). Neither: a
 // backend that reads nothing and says why, a Wayland session or no desktop at
 // all. An unknown forced name counts as unset.
-std::unique_ptr<IDesktopBackend> ChooseDesktop(DesktopUser user);
+std::unique_ptr<IDesktopBackend> ChooseDesktop();
 
-// Whether ChooseDesktop picks the wlroots backend for the command line,
-// which then opens no X display. Decided once (one Wayland roundtrip).
+// Whether ChooseDesktop picks the wlroots backend, with which the command
+// line opens no X display. Decided once (one Wayland roundtrip).
 bool ChoosesWlroots();
 
 } // namespace lv
