@@ -26,7 +26,7 @@ checks=(
   "Priority|^optional$"
   "Maintainer|^[^<]+ <[^@> ]+@[^> ]+>$"
   "Recommends|(^|, )xdg-utils($|[ ,])"
-  "Suggests|(^|, )grim($|[ ,])"
+  "Recommends|(^|, )xwayland($|[ ,])"
   "Depends|(^|, )libc6( |,|$)"
   "Depends|(^|, )libstdc\+\+6( |,|$)"
   "Description|^viewfinder-style screen capture tool"

@@ -104,7 +104,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
     // the capture itself; only the clipboard needs it. A file capture talks
     // to the display through a connection of its own.
     if (options.format != OutputFormat::Clipboard) {
-        // A wlroots compositor is read through grim: no X display is needed.
+        // A wlroots compositor is read through its own protocol: no X display is needed.
         if (ChoosesWlroots()) {
             QCoreApplication app(argc, argv);
             return capture(options) ? 0 : 1;

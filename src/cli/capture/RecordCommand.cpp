@@ -81,7 +81,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     // Qt's GUI side is of no use here, and its teardown alone (the font
     // configuration is loaded only to be freed) makes the stop late: the
     // recording talks to the display through a connection of its own (on a
-    // wlroots compositor, through grim: no X display is needed).
+    // wlroots compositor, a Wayland one: no X display is needed).
     std::optional<DisplayConnection> display;
     if (!ChoosesWlroots()) {
         display.emplace();
