@@ -202,8 +202,11 @@ void TFrmMain::FormResize()
     setMask(shape);
 
     if (captureMode() == CaptureMode::Frame) {
-        // What a capture will hold: the hole in the pixels the desktop reads out.
-        const QSize size = desktop_.pictureSize(host_.holeOnScreen());
+        // What a capture will hold: the hole in the pixels the desktop reads
+        // out. Where the window is, as Qt has it, tells the output well
+        // enough; asking the server would make the native window too early.
+        const QRect deviceHole = DeviceHole(shape, hole, DeviceScale());
+        const QSize size = desktop_.pictureSize(deviceHole.translated(ToDevicePixels(pos())));
         setWindowTitle(kPlainCaption + QStringLiteral(" (") + QString::number(size.width()) + QStringLiteral("px por ")
             + QString::number(size.height()) + QStringLiteral("px)"));
     } else {
