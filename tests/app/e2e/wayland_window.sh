@@ -3,9 +3,9 @@
 # a headless sway (a wlroots compositor) at output scale 1 and 2. It runs as an
 # X11 client through XWayland whatever Qt plugins are installed; the screen
 # shows through its hole (sway ignores X shapes: the hole is transparent); its
-# caption gives the capture's size in physical pixels; and "Capturar!" saves,
+# caption gives the capture's size in physical pixels; "Capturar!" saves,
 # pixel for pixel, what grim reads of the hole's area (and of the whole screen
-# in full-screen mode).
+# in full-screen mode); and a recording holds the screen beneath the hole.
 set -u
 exe=$1; session=$2; background=$3
 command -v grim >/dev/null && command -v compare >/dev/null && command -v xdotool >/dev/null ||
@@ -117,13 +117,35 @@ for scale in 1 2; do
 
     # Full-screen mode: the toolbar's screen button, then "Capturar!".
     click 150 38
-    wait_for 10 test "$(run xdotool getwindowname "$win")" = "Lentevisor - por Quirovan" ||
-        fail "scale $scale: full-screen mode not taken"
+    caption_is() { [ "$(run xdotool getwindowname "$win")" = "$1" ]; }
+    wait_for 10 caption_is "Lentevisor - por Quirovan" || fail "scale $scale: full-screen mode not taken"
     if capture full; then
-                [ "$(size "$work/full$scale.png")" = "1280x800" ] || fail "scale $scale, full: $(size "$work/full$scale.png") pixels"
+        [ "$(size "$work/full$scale.png")" = "1280x800" ] || fail "scale $scale, full: $(size "$work/full$scale.png") pixels"
         # Our window is not in it (it steps aside for the grab): the screen
         # without it equals the background.
         [ "$(differing "$work/full$scale.png" "$work/background.png")" = 0 ] || fail "scale $scale, full: not the screen"
+    fi
+    # A recording, asked of the running program as a key bound in the
+    # desktop asks it (lentevisor --record), back in frame mode by itself:
+    # frames of one pixel per desktop unit, each the mean of the output's
+    # pixels beneath it.
+    recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros\)$'; }
+    before=$(ls "$caps" | wc -l)
+    run "$app/lentevisor" --record || fail "scale $scale: --record not taken"
+    wait_for 20 recorded_frames || fail "scale $scale: no recording: \"$(run xdotool getwindowname "$win")\""
+    run "$app/lentevisor" --record || fail "scale $scale: the second --record not taken"
+    if wait_for 20 more_files; then
+        file=$caps/$(ls -t "$caps" | head -1)
+        wait_for 10 settled "$file" && wait_for 10 caption_is "Lentevisor - por Quirovan ($((hw * scale))px por $((hh * scale))px)" ||
+            fail "scale $scale, recording: not finished"
+        case "$file" in *.gif) ;; *) fail "scale $scale, recording: not a GIF: $file" ;; esac
+        convert "$file[0]" "$work/frame$scale.png" 2>/dev/null || fail "scale $scale, recording: no frame"
+        convert "$work/under$scale.png" -scale "${hw}x$hh!" "$work/frame-expected$scale.png"
+        # A mean that falls half-way between two levels may round either way.
+        off=$(compare -metric AE -fuzz 0.5% "$work/frame$scale.png" "$work/frame-expected$scale.png" null: 2>&1 | sed 's/ .*//')
+        [ "$off" = 0 ] || fail "scale $scale, recording: the first frame is not the screen beneath the hole ($off pixels off)"
+    else
+        fail "scale $scale, recording: no file"
     fi
     [ -n "${LV_KEEP_SESSION:-}" ] && { echo "kept: $s"; trap - EXIT; exit; }
     bash "$session" stop "$s"
