@@ -1,5 +1,7 @@
 #include "app/RemoteClient.h"
 
+#include "platform/UniqueFd.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,22 +18,6 @@ namespace {
 // A program busy in a modal dialog still answers from its event loop; one
 // that takes longer is stuck.
 constexpr auto kAnswerWait = std::chrono::seconds(5);
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 std::string errnoText(const char* what)
 {
@@ -53,7 +39,7 @@ bool fillAddress(const std::string& socketPath, sockaddr_un& address)
 bool RemoteProgramListens(const std::string& socketPath)
 {
     sockaddr_un address{};
-    const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return fillAddress(socketPath, address) && socket.get() >= 0
         && ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
@@ -66,7 +52,7 @@ RemoteDelivery SendRemoteRequest(const std::string& socketPath, RemoteRequest re
         return RemoteDelivery::Failed;
     }
 
-    const Fd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.get() < 0) {
         detail = errnoText("socket");
         return RemoteDelivery::Failed;

@@ -1,6 +1,7 @@
 #include "cli/StagedOutput.h"
 
 #include "cli/CliOptions.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,23 +38,6 @@ std::string temporaryFolder()
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
-// Closes a descriptor on every path.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // A reader that goes away (`| head -c 10`) is a write error like any other,
 // reported and cleaned up after, not a signal that ends the process on the
 // spot and leaves the private folder behind.
@@ -89,7 +73,7 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t count)
 
 void copyToStandardOutput(const std::string& written)
 {
-    const Descriptor in(::open(written.c_str(), O_RDONLY | O_CLOEXEC));
+    const UniqueFd in(::open(written.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         throw OutputError("cannot read back \"" + written + "\": " + std::strerror(errno));
     const BrokenPipeAsError pipeGuard;

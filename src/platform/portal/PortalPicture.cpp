@@ -1,6 +1,7 @@
 #include "platform/portal/PortalPicture.h"
 
 #include "desktop/DesktopFailure.h"
+#include "platform/UniqueFd.h"
 
 #include <QFile>
 #include <QUrl>
@@ -27,22 +28,6 @@ std::string systemError()
 {
     return std::strerror(errno);
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 QByteArray readAll(int fd, std::size_t size, const std::string& name)
 {
@@ -79,7 +64,7 @@ QByteArray TakePortalFile(const QString& uri)
     const std::string name = path.toStdString();
     // O_NOFOLLOW and the check on the open file: what is read, and then
     // removed, is the regular file the portal wrote, never what a link points to.
-    const FileDescriptor file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         refused(name + " could not be opened: " + systemError());
     struct stat opened {};
