@@ -1,6 +1,7 @@
 #include "capture/RecordingSession.h"
 
 #include "gif/GIFRecordingEncoder.h"
+#include "platform/Errors.h"
 #include "platform/Stream.h"
 
 #include <cstdio>
@@ -38,7 +39,11 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
             ++*controls.frames;
         return !repeat;
     };
-    gif::TGIFRecordingEncoder encoder(target, request.area.width(), request.area.height(), request.encoderSlots);
+    // The desktop's pixels, which a scaled output makes more than the area's units.
+    const QSize size = source.frameSize();
+    if (!IsRecordableArea(QRect(QPoint(0, 0), size)))
+        throw InvalidGraphicOperation("the recorded area is too large for a GIF frame at this desktop's scale");
+    gif::TGIFRecordingEncoder encoder(target, size.width(), size.height(), request.encoderSlots);
     clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
     // A held frame repeats the one before, and the first has none before it:
     // while a window of ours covers the area, the recording has not begun yet.

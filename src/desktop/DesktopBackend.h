@@ -57,8 +57,13 @@ struct GrabResult {
 class IFrameSource {
 public:
     virtual ~IFrameSource() = default;
-    // Writes the area as it is now into `frame`, a 32-bit bitmap of the
-    // area's size whose every byte is overwritten (parts off the screen
+    // The size of every frame, in the pixels the desktop reads out: the
+    // area's own size where desktop coordinates are device pixels (X11),
+    // more on a scaled Wayland output (twice the area at scale 2), as a
+    // still grab of the area gives.
+    virtual QSize frameSize() const = 0;
+    // Writes the area as it is now into `frame`, a 32-bit bitmap of
+    // frameSize() whose every byte is overwritten (parts off the screen
     // white). Raises DesktopError when the desktop does not deliver.
     virtual void grabInto(Bitmap& frame) = 0;
 };

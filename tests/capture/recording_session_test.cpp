@@ -55,6 +55,7 @@ struct Frames {
 class FakeSource final : public IFrameSource {
 public:
     explicit FakeSource(Frames& frames) : frames_(frames) {}
+    QSize frameSize() const override { return {kW, kH}; }
     void grabInto(Bitmap& frame) override
     {
         const int n = static_cast<int>(frames_.grabTimes.size());

@@ -3,8 +3,8 @@
 # wlroots compositor) at output scale 1 and 2, `capture` and `record` read
 # the screen through wlr-screencopy themselves, with no X display and no grim
 # on PATH: their pictures equal grim's grab of the same area pixel for pixel,
-# in physical pixels, across two outputs too; frames are grim's grab averaged
-# down to one pixel per logical pixel; where no compositor answers nothing is
+# in physical pixels, across two outputs too, and so do a recording's frames;
+# where no compositor answers nothing is
 # saved and the reason is given; the pointer, put there by a virtual pointer of
 # ours, is in the frames as in grim's grab with the pointer.
 set -u
@@ -77,14 +77,12 @@ for scale in 1 2; do
         -o "$out/nogrim.png" 2> "$out/stderr" || fail "scale $scale, no grim on PATH: exit $?: $(cat "$out/stderr")"
     [ "$(differing "$out/nogrim.png" "$out/grim-rect.png")" = 0 ] || fail "scale $scale, no grim on PATH: not grim's pixels"
 
-    # A recording keeps the area's size: its first frame is grim's grab with
-    # each square of scale x scale pixels averaged (ImageMagick's -scale).
-    convert "$out/grim-rect.png" -scale "$((100 / scale))%" "$out/grim-frame.png"
+    # A recording's frames are in physical pixels too: its first frame is grim's grab.
     run env -u DISPLAY "$helper" record --rect "$X,$Y,$W,$H" --duration 1 --no-pointer \
         -o "$out/rec.gif" > /dev/null 2> "$out/stderr" || fail "scale $scale, record: exit $?: $(cat "$out/stderr")"
     convert "$out/rec.gif[0]" "$out/frame0.png" 2>/dev/null || fail "scale $scale, record: no GIF"
-    [ "$(size "$out/frame0.png")" = "${W}x$H" ] || fail "scale $scale, record: frame of $(size "$out/frame0.png")"
-    [ "$(differing "$out/frame0.png" "$out/grim-frame.png")" = 0 ] || fail "scale $scale, record: first frame differs"
+    [ "$(size "$out/frame0.png")" = "$((W * scale))x$((H * scale))" ] || fail "scale $scale, record: frame of $(size "$out/frame0.png")"
+    [ "$(differing "$out/frame0.png" "$out/grim-rect.png")" = 0 ] || fail "scale $scale, record: first frame differs"
 
     # Without sway's IPC (another wlroots compositor) the outputs' places come
     # from xdg-output: a rectangle and the whole screen are still grim's.
@@ -122,14 +120,16 @@ for scale in 1 2; do
     }
     for _ in $(seq 100); do pointer_shown && break; sleep 0.1; done
     if pointer_shown; then
-        convert "$out/grim-pointer.png" -scale "$((100 / scale))%" "$out/grim-pointer-frame.png"
         run env -u DISPLAY "$helper" record --rect "$X,$Y,$W,$H" --duration 1 -o "$out/pointer.gif" > /dev/null \
             2> "$out/stderr" || fail "scale $scale, pointer: exit $?: $(cat "$out/stderr")"
-        convert "$out/pointer.gif[0]" "$out/pointer0.png" 2>/dev/null || fail "scale $scale, pointer: no GIF"
-        [ "$(near "$out/pointer0.png" "$out/grim-pointer-frame.png")" = 0 ] ||
-            fail "scale $scale, pointer: the frame is not grim's with the pointer"
-        convert "$out/before-pointer.png" -scale "$((100 / scale))%" "$out/before-pointer-frame.png"
-        [ "$(near "$out/pointer0.png" "$out/before-pointer-frame.png")" != 0 ] ||
+        # The pointer's edges bring more colours than a first frame holds:
+        # the frames after it send them exactly, so the last is compared.
+        convert "$out/pointer.gif" -coalesce "$out/pointer-%d.png" 2>/dev/null || fail "scale $scale, pointer: no GIF"
+        last=$(ls -v "$out"/pointer-*.png | tail -1)
+        cp "$last" "$out/pointer0.png"
+        off=$(near "$out/pointer0.png" "$out/grim-pointer.png")
+        [ "$off" = 0 ] || fail "scale $scale, pointer: the frame is not grim's with the pointer ($off pixels off)"
+        [ "$(near "$out/pointer0.png" "$out/before-pointer.png")" != 0 ] ||
             fail "scale $scale, pointer: the frame has no pointer"
     else
         fail "scale $scale: the pointer never showed: $(cat "$out/pointer.out")"

@@ -31,8 +31,8 @@ struct CopiedPixels {
 
 // Writes `from` into the part `to` of `target` (which must lie inside it):
 // pixel for pixel when the sizes agree; a whole number of pixels a side
-// smaller, each the mean of its square of pixels (an output at scale 2 read
-// one pixel per logical pixel); else the nearest pixel.
+// smaller, each the mean of its square of pixels (an output at scale 2 in an
+// area whose other output has scale 1); else the nearest pixel.
 void WritePixelsInto(const CopiedPixels& from, Bitmap& target, const QRect& to);
 
 } // namespace lv

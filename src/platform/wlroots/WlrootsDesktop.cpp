@@ -27,6 +27,35 @@ bool coversArea(const ScreencopyArea& copy, const QRect& area)
     return covered == area.width() * area.height(); // the outputs' parts never overlap
 }
 
+// The greatest scale of the outputs `area` touches (1 on none): the scale of
+// its pictures.
+double scaleOf(const WaylandConnection& connection, const QRect& area)
+{
+    double scale = 1.0;
+    for (const WaylandOutput& output : connection.outputs()) {
+        if (output.logical.intersects(area) && !output.pixels.isEmpty())
+            scale = std::max(scale, static_cast<double>(output.pixels.width()) / output.logical.width());
+    }
+    return scale;
+}
+
+QSize physical(const QSize& logical, double scale)
+{
+    return {physical(logical.width(), scale), physical(logical.height(), scale)};
+}
+
+// Writes the last copy of `area` into `target`, a bitmap of the area at
+// `scale`: each output's part at its place, scaled to fit.
+void writeCopy(const ScreencopyArea& copy, const QRect& area, double scale, Bitmap& target)
+{
+    for (int i = 0; i < copy.partCount(); ++i) {
+        const QRect part = copy.partArea(i).translated(-area.topLeft());
+        const QRect to = QRect(QPoint(physical(part.x(), scale), physical(part.y(), scale)), physical(part.size(), scale))
+            & QRect(0, 0, target.width(), target.height());
+        WritePixelsInto(copy.partPixels(i), target, to);
+    }
+}
+
 // The picture of `area` in physical pixels, at the greatest scale of the
 // outputs it touches; parts off the outputs white.
 Bitmap grabPicture(const QRect& area)
@@ -37,38 +66,33 @@ Bitmap grabPicture(const QRect& area)
     double scale = 1.0;
     for (int i = 0; i < copy.partCount(); ++i)
         scale = std::max(scale, static_cast<double>(copy.partPixels(i).width) / copy.partArea(i).width());
-    const int width = physical(area.width(), scale);
-    const int height = physical(area.height(), scale);
+    const QSize size = physical(area.size(), scale);
     // A device-dependent bitmap starts white: only what the outputs miss stays so.
-    Bitmap picture = coversArea(copy, area) ? Bitmap::ForOverwrite(width, height, PixelFormat::Bits32, true)
-                                            : Bitmap(width, height, PixelFormat::Bits32, true);
-    for (int i = 0; i < copy.partCount(); ++i) {
-        const QRect part = copy.partArea(i).translated(-area.topLeft());
-        const QRect to = QRect(physical(part.x(), scale), physical(part.y(), scale), physical(part.width(), scale),
-            physical(part.height(), scale)) & QRect(0, 0, width, height);
-        WritePixelsInto(copy.partPixels(i), picture, to);
-    }
+    Bitmap picture = coversArea(copy, area) ? Bitmap::ForOverwrite(size.width(), size.height(), PixelFormat::Bits32, true)
+                                            : Bitmap(size.width(), size.height(), PixelFormat::Bits32, true);
+    writeCopy(copy, area, scale, picture);
     return picture;
 }
 
 class ScreencopyFrameSource final : public IFrameSource {
 public:
     ScreencopyFrameSource(const QRect& area, bool pointer)
-        : area_(area), pointer_(pointer), copy_(connection_, area), covered_(coversArea(copy_, area))
+        : area_(area), pointer_(pointer), copy_(connection_, area), covered_(coversArea(copy_, area)),
+          scale_(scaleOf(connection_, area))
     {
     }
 
+    // As a still grab of the area: in physical pixels.
+    QSize frameSize() const override { return physical(area_.size(), scale_); }
+
     void grabInto(Bitmap& frame) override
     {
-        if (frame.pixelFormat() != PixelFormat::Bits32 || frame.width() != area_.width()
-            || frame.height() != area_.height())
-            throw InvalidGraphicOperation("a frame must be a 32-bit bitmap of the recorded area's size");
+        if (frame.pixelFormat() != PixelFormat::Bits32 || QSize(frame.width(), frame.height()) != frameSize())
+            throw InvalidGraphicOperation("a frame must be a 32-bit bitmap of the frame source's size");
         copy_.copy(pointer_);
         if (!covered_)
             std::memset(frame.bits(), 0xFF, frame.byteSize());
-        // One pixel per desktop unit, whatever the outputs' scale: frames have the area's size.
-        for (int i = 0; i < copy_.partCount(); ++i)
-            WritePixelsInto(copy_.partPixels(i), frame, copy_.partArea(i).translated(-area_.topLeft()));
+        writeCopy(copy_, area_, scale_, frame);
     }
 
 private:
@@ -77,6 +101,7 @@ private:
     WaylandConnection connection_;
     ScreencopyArea copy_;
     bool covered_;
+    double scale_;
 };
 
 } // namespace
@@ -141,17 +166,11 @@ void TWlrootsDesktop::grab(const QRect& rect, std::function<void(GrabResult)> do
 QSize TWlrootsDesktop::pictureSize(const QRect& area)
 {
     // As grabPicture() scales: by the greatest scale of the outputs the area touches.
-    double scale = 1.0;
     try {
-        const WaylandConnection connection;
-        for (const WaylandOutput& output : connection.outputs()) {
-            if (output.logical.intersects(area) && !output.pixels.isEmpty())
-                scale = std::max(scale, static_cast<double>(output.pixels.width()) / output.logical.width());
-        }
+        return physical(area.size(), scaleOf(WaylandConnection(), area));
     } catch (const DesktopError&) {
-        // Told when a grab is asked for; until then the area's own size stands.
+        return area.size(); // told when a grab is asked for
     }
-    return {physical(area.width(), scale), physical(area.height(), scale)};
 }
 
 std::unique_ptr<IFrameSource> TWlrootsDesktop::openFrameSource(const QRect& area, bool pointer)

@@ -5,9 +5,7 @@
 //
 // Coordinates are the compositor's logical layout (those XWayland's root
 // uses); a grab's picture is in physical pixels, so at output scale 2 a
-// 350x250 area gives a 700x500 picture. Recorded frames keep the area's own
-// size, as IFrameSource asks: at scale 2 each frame pixel is the mean of its
-// 2x2 physical pixels.
+// 350x250 area gives a 700x500 picture, and so does each recorded frame.
 #include "desktop/DesktopBackend.h"
 
 namespace lv {

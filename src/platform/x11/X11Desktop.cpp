@@ -72,6 +72,8 @@ public:
             pointer_.emplace();
     }
 
+    QSize frameSize() const override { return area_.size(); }
+
     void grabInto(Bitmap& frame) override
     {
         try {

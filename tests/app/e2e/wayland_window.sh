@@ -127,8 +127,7 @@ for scale in 1 2; do
     fi
     # A recording, asked of the running program as a key bound in the
     # desktop asks it (lentevisor --record), back in frame mode by itself:
-    # frames of one pixel per desktop unit, each the mean of the output's
-    # pixels beneath it.
+    # frames in physical pixels, as the hole's capture.
     recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros\)$'; }
     before=$(ls "$caps" | wc -l)
     run "$app/lentevisor" --record || fail "scale $scale: --record not taken"
@@ -140,10 +139,10 @@ for scale in 1 2; do
             fail "scale $scale, recording: not finished"
         case "$file" in *.gif) ;; *) fail "scale $scale, recording: not a GIF: $file" ;; esac
         convert "$file[0]" "$work/frame$scale.png" 2>/dev/null || fail "scale $scale, recording: no frame"
-        convert "$work/under$scale.png" -scale "${hw}x$hh!" "$work/frame-expected$scale.png"
-        # A mean that falls half-way between two levels may round either way.
-        off=$(compare -metric AE -fuzz 0.5% "$work/frame$scale.png" "$work/frame-expected$scale.png" null: 2>&1 | sed 's/ .*//')
-        [ "$off" = 0 ] || fail "scale $scale, recording: the first frame is not the screen beneath the hole ($off pixels off)"
+        [ "$(size "$work/frame$scale.png")" = "$((hw * scale))x$((hh * scale))" ] ||
+            fail "scale $scale, recording: frames of $(size "$work/frame$scale.png") pixels"
+        [ "$(differing "$work/frame$scale.png" "$work/under$scale.png")" = 0 ] ||
+            fail "scale $scale, recording: the first frame is not the screen beneath the hole"
     else
         fail "scale $scale, recording: no file"
     fi
