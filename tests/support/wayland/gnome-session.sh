@@ -162,6 +162,10 @@ if [ ! -S /run/dbus/system_bus_socket ]; then
   </policy>
 </busconfig>
 CONF
+  # A chroot (whose root is no mount point) or a container without the
+  # right to mount gives no mount namespace of our own: no session here.
+  unshare -m --propagation private true 2>/dev/null ||
+    { echo "cannot make a mount namespace for the session here (a chroot, or no right to mount)" >&2; exit 77; }
   uid=$(id -u "$user")
   hide=(unshare -m --propagation private sh -c "mount -t tmpfs -o size=64k none /run/systemd 2>/dev/null; \
     mkdir -p /run/dbus && mount -t tmpfs -o size=64k,uid=$uid none /run/dbus && exec \"\$@\"" sh)
