@@ -29,6 +29,10 @@ fi
 command -v sway >/dev/null && command -v Xwayland >/dev/null || { echo "sway or Xwayland missing" >&2; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "needs root to run the session as another user" >&2; exit 77; }
 id "$user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$user"
+# sway keeps its buffers in POSIX shared memory: without a /dev/shm the user
+# may write to (a chroot that binds /dev without its mounts) it shows nothing.
+setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups test -w /dev/shm ||
+  { echo "sway cannot allocate its buffers here: /dev/shm is not writable for $user" >&2; exit 77; }
 rm -rf "$dir"; mkdir -p "$dir/xdg" "$dir/home"
 chmod 700 "$dir/xdg"
 cat > "$dir/config" <<CONFIG
