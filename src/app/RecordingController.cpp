@@ -66,6 +66,9 @@ void TRecordingController::start()
     request.fps = dialogs ? dialogs->recordFps() : kDefaultRecordFps;
     request.pointer = dialogs ? dialogs->recordPointer() : kDefaultRecordPointer;
     request.startDelayMs = kRepaintSettleMs;
+    // Until updateHold() below has looked: on a busy machine the first grab
+    // could otherwise come before it, with our menu or dialog in the frame.
+    request.startHeld = true;
     const unsigned generation = ++generation_;
     // Told on the recording's thread; acted on here.
     auto ended = [this, generation] {

@@ -56,7 +56,7 @@ TRecordingSession::TRecordingSession(const std::string& path, const TRecordingRe
     IDesktopBackend& desktop, std::function<void()> ended, IRecordingClock* clock)
     : path_(path), file_(std::make_unique<FileStream>(path, FileCreation::NewOnly)), desktop_(desktop), ended_(std::move(ended)),
       ownClock_(clock == nullptr ? std::make_unique<TSteadyRecordingClock>() : nullptr),
-      clock_(clock == nullptr ? *ownClock_ : *clock), area_(request.area),
+      clock_(clock == nullptr ? *ownClock_ : *clock), area_(request.area), held_(request.startHeld),
       thread_([this, request] { Run(request); })
 {
 }

@@ -42,6 +42,10 @@ struct TRecordingRequest {
     // Frames grabbed but not yet encoded that the recording may hold: past
     // them, ticks are skipped until the encoder catches up.
     std::size_t encoderSlots = gif::TGIFRecordingEncoder::kDefaultSlots;
+    // Held from the start until SetHeld(false): the first frame waits for a
+    // caller that can tell only once the session is made whether a window of
+    // its own covers the area.
+    bool startHeld = false;
 };
 
 // What a running recording is steered by and tells back, shared with
@@ -97,7 +101,7 @@ private:
     IRecordingClock& clock_;
     const QRect area_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> held_{false};
+    std::atomic<bool> held_;
     std::atomic<std::size_t> frames_{0};
     TRecordingResult result_;
     std::exception_ptr error_;
