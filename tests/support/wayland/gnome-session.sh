@@ -56,6 +56,11 @@ done
 [ -x /usr/libexec/xdg-desktop-portal ] || { echo "xdg-desktop-portal is not installed" >&2; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "needs root to run the session as another user" >&2; exit 77; }
 id "$user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$user"
+# XWayland puts its socket in /tmp/.X11-unix, which must be root's and open
+# to all, as systemd-tmpfiles makes it; on a machine that has run no X
+# server yet it is missing, and XWayland would make it the user's own.
+[ "$(stat -c %u:%a /tmp/.X11-unix 2>/dev/null)" = 0:1777 ] ||
+  { mkdir -p /tmp/.X11-unix && chown root:root /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
 size=${LV_GNOME_SIZE:-1280x800}
 rm -rf "$dir"; mkdir -p "$dir/xdg" "$dir/home/.config" "$dir/home/.local/share/dbus-1/services"
 chmod 700 "$dir/xdg"

@@ -29,6 +29,11 @@ fi
 command -v sway >/dev/null && command -v Xwayland >/dev/null || { echo "sway or Xwayland missing" >&2; exit 77; }
 [ "$(id -u)" = 0 ] || { echo "needs root to run the session as another user" >&2; exit 77; }
 id "$user" >/dev/null 2>&1 || useradd -m -s /bin/bash "$user"
+# XWayland puts its socket in /tmp/.X11-unix, which must be root's and open
+# to all, as systemd-tmpfiles makes it; on a machine that has run no X
+# server yet it is missing, and XWayland would make it the user's own.
+[ "$(stat -c %u:%a /tmp/.X11-unix 2>/dev/null)" = 0:1777 ] ||
+  { mkdir -p /tmp/.X11-unix && chown root:root /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
 # sway keeps its buffers in POSIX shared memory: without a /dev/shm the user
 # may write to (a chroot that binds /dev without its mounts) it shows nothing.
 setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups test -w /dev/shm ||
