@@ -5,7 +5,9 @@
 # rectangle equals the portal's own screenshot of the same moment pixel for
 # pixel, in physical pixels; the portal's file is gone after each capture;
 # a screenshot permission refused, or no portal at all, saves nothing and
-# says why, and so does a recording.
+# says why; a recording's frames, through the portal's screen cast once the
+# user has chosen the monitor (remembered for the next one), are the
+# screen's pixels, and one cancelled at the chooser saves nothing.
 set -u
 helper=$1; pattern_window=$2; session=$3
 here=$(cd "$(dirname "$session")" && pwd)
@@ -123,13 +125,53 @@ for scale in 1 2; do
         grep -qi "portal" "$out/stderr" || fail "no bus: the reason is not given: $(cat "$out/stderr")"
         [ -e "$out/nobus.png" ] && fail "no bus: a file was saved"
 
-        # A recording: the portal gives no frames here, so it is refused with the
-        # reason, never a black GIF.
-        run "$helper" record --rect "$RX,$RY,$RW,$RH" --duration 1 -o "$out/rec.gif" > /dev/null 2> "$out/stderr"
-        status=$?
-        [ "$status" = 1 ] || fail "record: exit $status, expected 1"
-        grep -q "recording" "$out/stderr" || fail "record: the reason is not given: $(cat "$out/stderr")"
-        [ -e "$out/rec.gif" ] && fail "record: a file was saved"
+        # A recording, through the portal's screen cast: the first time GNOME
+        # asks which monitor to share (answered here as a user would), then
+        # the frames are the screen's pixels, as a still capture has them.
+        # The area (the pattern's corner, its shadow and the desktop) has
+        # fewer than 256 colours, which a GIF keeps exactly.
+        CX=$((PX + PW - 14)); CY=$((PY + PH - 24)); CW=61; CH=45
+        capture --mode rect --rect "$CX,$CY,$CW,$CH" --format png -o "$out/corner.png" 2> "$out/stderr" ||
+            fail "corner: exit $?: $(cat "$out/stderr")"
+        run "$helper" record --rect "$CX,$CY,$CW,$CH" --duration 2 --no-pointer -o "$out/rec.gif" \
+            > /dev/null 2> "$out/stderr" &
+        recording=$!
+        run /usr/bin/python3 "$here/portal-share.py" "$out/shared" > /dev/null 2>&1 &
+        chooser=$!
+        wait "$recording"; status=$?
+        touch "$out/shared"; wait "$chooser"
+        # The chooser may cover part of the area while it goes: the last frame counts.
+        last_frame() { convert "$1" -coalesce "$out/frames-%03d.png" && ls "$out"/frames-*.png | tail -n 1; }
+        if [ "$status" = 0 ]; then
+            frame=$(last_frame "$out/rec.gif") || fail "record: no GIF"
+            [ "$(size "$frame")" = "${CW}x${CH}" ] || fail "record: frames of $(size "$frame")"
+            [ "$(differing "$frame" "$out/corner.png")" = 0 ] || fail "record: the last frame is not the screen's pixels"
+            rm -f "$out"/frames-*.png
+        else
+            fail "record: exit $status: $(cat "$out/stderr")"
+        fi
+        # The choice is remembered (for this user only): the next recording
+        # starts without a question.
+        token=$s/home/.local/state/lentevisor/screencast-token
+        [ "$(stat -c %a "$token" 2>/dev/null)" = 600 ] || fail "record: the remembered choice is $(stat -c %a "$token" 2>&1)"
+        timeout 60 bash "$session" run "$s" "$helper" record --rect "$CX,$CY,$CW,$CH" --duration 1 --no-pointer \
+            -o "$out/again.gif" > /dev/null 2> "$out/stderr" || fail "record again: exit $?: $(cat "$out/stderr")"
+        frame=$(last_frame "$out/again.gif") && [ "$(differing "$frame" "$out/corner.png")" = 0 ] ||
+            fail "record again: not the screen's pixels"
+        rm -f "$out"/frames-*.png
+
+        # Cancelled at the chooser: nothing saved, the reason given.
+        rm -f "$token"
+        rm -f "$out/shared"
+        run "$helper" record --rect "$CX,$CY,$CW,$CH" --duration 1 -o "$out/cancelled.gif" > /dev/null 2> "$out/stderr" &
+        recording=$!
+        run /usr/bin/python3 "$here/portal-share.py" "$out/shared" cancel > /dev/null 2>&1 &
+        chooser=$!
+        wait "$recording"; status=$?
+        touch "$out/shared"; wait "$chooser"
+        [ "$status" = 1 ] || fail "cancelled: exit $status, expected 1"
+        grep -q "cancelled" "$out/stderr" || fail "cancelled: the reason is not given: $(cat "$out/stderr")"
+        [ -e "$out/cancelled.gif" ] && fail "cancelled: a file was saved"
     fi
     [ -z "$(leftovers)" ] || fail "scale $scale: the portal's files were left behind: $(leftovers)"
     kill "$pattern_pid" 2>/dev/null; pattern_pid=

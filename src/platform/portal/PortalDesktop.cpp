@@ -1,5 +1,6 @@
 #include "platform/portal/PortalDesktop.h"
 
+#include "platform/portal/PortalFrameSource.h"
 #include "platform/portal/PortalPicture.h"
 #include "platform/portal/PortalScreenshot.h"
 
@@ -56,11 +57,9 @@ void TPortalDesktop::grab(const QRect& rect, std::function<void(GrabResult)> don
         &calls_);
 }
 
-std::unique_ptr<IFrameSource> TPortalDesktop::openFrameSource(const QRect&, bool)
+std::unique_ptr<IFrameSource> TPortalDesktop::openFrameSource(const QRect& area, bool pointer)
 {
-    throw DesktopError(DesktopFailure::NotOffered,
-        "this desktop lets programs read its screen only through its portal, and recording through the portal's "
-        "screen cast is not supported yet");
+    return std::make_unique<PortalFrameSource>(area, pointer);
 }
 
 } // namespace lv

@@ -8,9 +8,11 @@
 // it learns it. A grab's picture is in physical pixels: at scale 2 a 350x250
 // area is a 700x500 picture.
 //
-// The portal tells no foreground window, follows no window, gives no global
-// keys and no frames for a recording (its ScreenCast needs PipeWire, not
-// spoken here): those are not offered.
+// A recording's frames come from the portal's ScreenCast: one monitor,
+// chosen by the user the first time, read through PipeWire.
+//
+// The portal tells no foreground window, follows no window and gives no
+// global keys: those are not offered.
 #include "desktop/DesktopBackend.h"
 
 #include <QObject>
@@ -41,7 +43,7 @@ public:
     // Answers from the event loop: the portal is asked, and the picture
     // comes with its Response.
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
-    // Raises DesktopError(NotOffered).
+    // Opens a screen cast of the monitor (see PortalFrameSource).
     std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
     std::optional<DesktopWindow> foregroundWindow() override { return std::nullopt; }
     DesktopWindowId windowUnderPointer() override { return 0; }

@@ -90,35 +90,67 @@ QImage DecodePortalPicture(const QByteArray& file)
     return picture;
 }
 
-Bitmap CropToArea(const QImage& desktop, const QRect& screen, const QRect& area)
+namespace {
+
+// Where `area` lies in a picture of `screen` at `scale`. Edges are mapped,
+// not sizes, so that neighbouring areas meet without a gap at a fractional
+// scale.
+QRect pictureRect(const QRect& screen, double scale, const QRect& area)
 {
-    if (screen.isEmpty() || desktop.isNull())
-        refused("cannot be placed: the desktop's layout is unknown");
-    const double scale = static_cast<double>(desktop.width()) / screen.width();
-    if (scale < 1.0 || std::abs(desktop.height() - screen.height() * scale) > 1.0)
-        refused("is " + std::to_string(desktop.width()) + "x" + std::to_string(desktop.height())
-            + " pixels, which is no scale of the " + std::to_string(screen.width()) + "x"
-            + std::to_string(screen.height()) + " desktop");
-    if (area.isEmpty())
-        return {};
-    // Edges are mapped, not sizes, so that neighbouring areas meet without a
-    // gap at a fractional scale.
     const auto toPicture = [&](QPoint p) {
         return QPoint(physical(p.x() - screen.x(), scale), physical(p.y() - screen.y(), scale));
     };
     const QPoint topLeft = toPicture(area.topLeft());
     const QPoint end = toPicture(area.topLeft() + QPoint(area.width(), area.height()));
-    const QRect wanted(topLeft, end - QPoint(1, 1));
-    Bitmap picture(wanted.width(), wanted.height(), PixelFormat::Bits32, true); // white off the screen
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+} // namespace
+
+double PictureScale(QSize picture, const QRect& screen)
+{
+    if (screen.isEmpty() || picture.isEmpty())
+        refused("cannot be placed: the desktop's layout is unknown");
+    const double scale = static_cast<double>(picture.width()) / screen.width();
+    if (scale < 1.0 || std::abs(picture.height() - screen.height() * scale) > 1.0)
+        refused("is " + std::to_string(picture.width()) + "x" + std::to_string(picture.height())
+            + " pixels, which is no scale of the " + std::to_string(screen.width()) + "x"
+            + std::to_string(screen.height()) + " desktop");
+    return scale;
+}
+
+QSize AreaPictureSize(QSize picture, const QRect& screen, const QRect& area)
+{
+    const double scale = PictureScale(picture, screen);
+    return area.isEmpty() ? QSize() : pictureRect(screen, scale, area).size();
+}
+
+void CropInto(const QImage& desktop, const QRect& screen, const QRect& area, Bitmap& target)
+{
+    const QRect wanted = pictureRect(screen, PictureScale(desktop.size(), screen), area);
+    if (target.width() != wanted.width() || target.height() != wanted.height() || BitsPerPixel(target.pixelFormat()) != 32)
+        refused("does not fit the frame it was to be written into");
     const QRect shown = wanted & desktop.rect();
+    if (shown != wanted) // white off the screen
+        for (int y = 0; y < target.height(); ++y)
+            std::memset(target.row(y), 0xFF, static_cast<std::size_t>(target.width()) * 4);
     const auto bytes = static_cast<std::size_t>(shown.width()) * 4;
     for (int y = shown.top(); y <= shown.bottom(); ++y) {
         const std::uint8_t* from = desktop.constScanLine(y) + static_cast<std::size_t>(shown.left()) * 4;
-        std::uint8_t* to = picture.row(y - wanted.top()) + static_cast<std::size_t>(shown.left() - wanted.left()) * 4;
+        std::uint8_t* to = target.row(y - wanted.top()) + static_cast<std::size_t>(shown.left() - wanted.left()) * 4;
         std::memcpy(to, from, bytes);
         for (std::size_t x = 3; x < bytes; x += 4)
             to[x] = 0; // as a grab of the screen has it: no alpha
     }
+}
+
+Bitmap CropToArea(const QImage& desktop, const QRect& screen, const QRect& area)
+{
+    const QSize size = AreaPictureSize(desktop.size(), screen, area);
+    if (size.isEmpty())
+        return {};
+    Bitmap picture = Bitmap::ForOverwrite(size.width(), size.height(), PixelFormat::Bits32, true);
+    CropInto(desktop, screen, area, picture);
     return picture;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 namespace lv {
@@ -27,5 +28,17 @@ QImage DecodePortalPicture(const QByteArray& file);
 // picture's scale, with the parts off the screen white. Raises
 // DesktopError(Refused) when the picture's size is no scale of the screen's.
 Bitmap CropToArea(const QImage& desktop, const QRect& screen, const QRect& area);
+
+// The same, written into `target`, a 32-bit bitmap of AreaPictureSize()
+// whose every byte is overwritten (a recording's frame, used again and
+// again). Raises DesktopError(Refused) as CropToArea does, and when `target`
+// has another size.
+void CropInto(const QImage& desktop, const QRect& screen, const QRect& area, Bitmap& target);
+
+// The size of the part of a `picture`-sized picture of `screen` that shows
+// `area`; and the picture's scale (physical pixels for each logical one).
+// Both raise DesktopError(Refused) when the picture is no scale of the screen.
+QSize AreaPictureSize(QSize picture, const QRect& screen, const QRect& area);
+double PictureScale(QSize picture, const QRect& screen);
 
 } // namespace lv

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <string>
 
 namespace lv {
@@ -85,7 +86,23 @@ TEST(PortalPicture, CutsTheAreaOutOfTheDesktopAtItsScale)
         if (c.pictureAt != QPoint(-1, -1)) {
             EXPECT_EQ(pixelAt(cut, 0, 0), from(c.pictureAt.x(), c.pictureAt.y()));
         }
+        // A recording's frame, used again with the last frame's bytes still
+        // in it, comes out the same: white is written too.
+        ASSERT_EQ(AreaPictureSize(c.picture, c.screen, c.area), c.size);
+        Bitmap reused(c.size.width(), c.size.height(), PixelFormat::Bits32, true);
+        std::memset(reused.bits(), 0x5A, reused.stride() * static_cast<std::size_t>(reused.height()));
+        CropInto(desktop, c.screen, c.area, reused);
+        EXPECT_EQ(std::memcmp(reused.bits(), cut.bits(), cut.stride() * static_cast<std::size_t>(cut.height())), 0);
     }
+}
+
+TEST(PortalPicture, RefusesAFrameOfAnotherSize)
+{
+    // The desktop's monitor changed size under a recording: its frames no
+    // longer fit, and the recording ends rather than writing past them.
+    const QImage desktop = positionPicture(80, 60);
+    Bitmap frame(10, 10, PixelFormat::Bits32, true);
+    EXPECT_THROW(CropInto(desktop, {0, 0, 40, 30}, {0, 0, 7, 7}, frame), DesktopError);
 }
 
 TEST(PortalPicture, RefusesAPictureThatIsNoScaleOfTheScreen)
