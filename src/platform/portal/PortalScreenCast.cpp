@@ -1,6 +1,7 @@
 #include "platform/portal/PortalScreenCast.h"
 
 #include "desktop/DesktopFailure.h"
+#include "platform/portal/PortalResponseWaiter.h"
 #include "platform/portal/PortalScreenshot.h"
 
 #include <QDBusArgument>
@@ -11,9 +12,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QVariantMap>
 
 #include <string>
@@ -28,7 +27,6 @@ namespace lv {
 namespace {
 
 constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
 // The portal answers a session's set-up at once; only Start may wait for a
@@ -41,8 +39,6 @@ constexpr uint kSourceMonitor = 1;
 constexpr uint kCursorHidden = 1;
 constexpr uint kCursorEmbedded = 2;
 constexpr uint kPersistUntilRevoked = 2;
-constexpr uint kResponseSuccess = 0;
-constexpr uint kResponseCancelled = 1;
 
 [[noreturn]] void fail(DesktopFailure kind, const std::string& detail)
 {
@@ -134,65 +130,13 @@ void keepRestoreToken(const QString& token)
         ::unlink(temporary.constData());
 }
 
-// Waits for the Response of one portal Request, events of this thread
-// flowing meanwhile.
-class ResponseWaiter final : public QObject {
-    Q_OBJECT
-public:
-    uint response = kResponseCancelled;
-    QVariantMap results;
-    bool answered = false;
-
-    void listen(const QString& handle)
-    {
-        stop();
-        handle_ = handle;
-        bus().connect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
-            QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
-    }
-    void stop()
-    {
-        if (!handle_.isEmpty())
-            bus().disconnect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
-                QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
-        handle_.clear();
-    }
-    ~ResponseWaiter() override { stop(); }
-
-    // False when nothing came within `timeoutMs` (the Request is closed then).
-    bool wait(int timeoutMs)
-    {
-        if (!answered) {
-            QTimer::singleShot(timeoutMs, &loop_, &QEventLoop::quit);
-            loop_.exec();
-        }
-        if (!answered && !handle_.isEmpty())
-            bus().send(QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle_,
-                QString::fromLatin1(kRequestInterface), QStringLiteral("Close")));
-        return answered;
-    }
-
-private slots:
-    void onResponse(uint code, const QVariantMap& values)
-    {
-        response = code;
-        results = values;
-        answered = true;
-        loop_.quit();
-    }
-
-private:
-    QString handle_;
-    QEventLoop loop_;
-};
-
 // Calls `method` whose last argument is its options (a handle_token added)
 // and waits for its Response: the results, or the failure raised.
 QVariantMap request(const QString& method, QVariantList arguments, QVariantMap options, int timeoutMs, const char* what)
 {
     const QString token = newToken();
     options.insert(QStringLiteral("handle_token"), token);
-    ResponseWaiter waiter;
+    PortalResponseWaiter waiter;
     waiter.listen(requestPath(token)); // before the call: the answer may come first
     QDBusMessage call = screenCastCall(method);
     arguments.append(options);
@@ -202,17 +146,17 @@ QVariantMap request(const QString& method, QVariantList arguments, QVariantMap o
         callFailed(reply, what);
     // Portals older than handle_token make a path of their own.
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (!handle.isEmpty() && handle != requestPath(token) && !waiter.answered)
+    if (!handle.isEmpty() && handle != requestPath(token) && !waiter.answered())
         waiter.listen(handle);
     if (!waiter.wait(timeoutMs))
         fail(DesktopFailure::Refused, std::string("the desktop portal did not ") + what + " within "
                 + std::to_string(timeoutMs / 1000) + " seconds (was its question left unanswered?)");
-    if (waiter.response == kResponseCancelled)
+    if (waiter.response() == kPortalResponseCancelled)
         fail(DesktopFailure::Refused, "the screen cast was cancelled at the desktop's question");
-    if (waiter.response != kResponseSuccess)
+    if (waiter.response() != kPortalResponseSuccess)
         fail(DesktopFailure::Refused, std::string("the desktop portal refused to ") + what + " (response "
-                + std::to_string(waiter.response) + ")");
-    return waiter.results;
+                + std::to_string(waiter.response()) + ")");
+    return waiter.results();
 }
 
 } // namespace
@@ -294,5 +238,3 @@ PortalScreenCast::Session::~Session()
 }
 
 } // namespace lv
-
-#include "PortalScreenCast.moc"

@@ -1,6 +1,7 @@
 #include "platform/portal/PortalScreenshot.h"
 
 #include "desktop/DesktopFailure.h"
+#include "platform/portal/PortalResponseWaiter.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -32,9 +33,6 @@ constexpr int kAnswerTimeoutMs = 60'000;
 // portal started on demand is up within a few seconds.
 constexpr int kProbeTimeoutMs = 10'000;
 
-// The portal's Response codes (org.freedesktop.portal.Request).
-constexpr uint kResponseSuccess = 0;
-constexpr uint kResponseCancelled = 1;
 
 QDBusConnection bus()
 {
@@ -182,7 +180,7 @@ void PortalScreenshot::onCalled(QDBusPendingCallWatcher* call)
 
 void PortalScreenshot::onResponse(uint response, const QVariantMap& results)
 {
-    if (response == kResponseSuccess) {
+    if (response == kPortalResponseSuccess) {
         const QString uri = results.value(QStringLiteral("uri")).toString();
         if (uri.isEmpty())
             answer({{}, failure(DesktopFailure::Refused, "the desktop portal's screenshot names no file")});
@@ -191,7 +189,7 @@ void PortalScreenshot::onResponse(uint response, const QVariantMap& results)
         return;
     }
     answer({{}, failure(DesktopFailure::Refused,
-                    response == kResponseCancelled
+                    response == kPortalResponseCancelled
                         ? "the screenshot was cancelled at the desktop portal's question"
                         : "the desktop portal refused the screenshot (it was not allowed, or it failed; response "
                             + std::to_string(response) + ")")});
