@@ -5,7 +5,8 @@
 # warnings that there are no global keys, "Capturar!" saves the hole, equal
 # pixel for pixel to the portal's own screenshot of that area (the pattern
 # beneath, with the window's shadow along the edges), and leaves no file of
-# the portal's behind.
+# the portal's behind; and a recording, through the portal's screen cast
+# once the user has chosen the monitor, holds the screen beneath the hole.
 set -u
 exe=$1; pattern_window=$2; session=$3
 here=$(cd "$(dirname "$session")" && pwd)
@@ -103,4 +104,32 @@ convert "$work/shots/screen.png" -crop ${HW}x${HH}+${HX}+${HY} +repage "$work/ex
 [ "$(differing "$file" "$work/expected.png")" = 0 ] || fail "the hole's capture is not the portal's picture of it"
 inner "$file" "$work/capture-inner.png"
 [ "$(differing "$work/capture-inner.png" "$work/pattern-inner.png")" = 0 ] || fail "the hole's capture is not the pattern beneath it"
+
+# A recording, asked of the running program as a key bound in the desktop
+# asks it: the portal's screen cast, once the monitor is chosen in GNOME's
+# chooser (answered as a user would), holds the screen beneath the hole;
+# the same again stops it, and the window is back in frame mode.
+caption_is() { [ "$(run xdotool getwindowname "$win")" = "$1" ]; }
+recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros\)$'; }
+run "$work/app/lentevisor" --record || fail "--record not taken"
+run /usr/bin/python3 "$here/portal-share.py" "$work/shared" > /dev/null 2>&1 &
+pids+=($!)
+# A change beneath the hole makes the second frame (the screen cast sends
+# frames as the screen changes).
+run xdotool mousemove $((HX + 40)) $((HY + 40))
+changes() { run xdotool mousemove_relative 1 1; recorded_frames; }
+wait_for 60 changes || fail "no recording: \"$(run xdotool getwindowname "$win")\": $(cat "$work/lentevisor.log")"
+touch "$work/shared"
+run "$work/app/lentevisor" --record || fail "the second --record not taken"
+gif() { ls "$work/capturas" | grep '\.gif$' | head -1; }
+has_gif() { [ -n "$(gif)" ]; }
+wait_for 20 has_gif || fail "no GIF: $(cat "$work/lentevisor.log")"
+file=$work/capturas/$(gif)
+wait_for 10 settled && wait_for 10 caption_is "Lentevisor - por Quirovan (${HW}px por ${HH}px)" || fail "the recording did not finish"
+convert "$file[0]" "$work/frame.png" 2>/dev/null || fail "the recording holds no frame"
+[ "$(identify -format %wx%h "$work/frame.png")" = "${HW}x$HH" ] || fail "frames of $(identify -format %wx%h "$work/frame.png")"
+# A GIF keeps at most 256 of the pattern's many colours: near it, not equal.
+inner "$work/frame.png" "$work/frame-inner.png"
+error=$(compare -metric MAE "$work/frame-inner.png" "$work/pattern-inner.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{printf "%d", $1 * 100}')
+[ "$error" -lt 5 ] || fail "the recording's first frame is not the pattern beneath the hole (mean error $error%)"
 echo PASS
