@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 #include <utility>
 
 namespace lv {
@@ -27,6 +29,21 @@ QRect TPortalDesktop::screenRect()
 QRect TPortalDesktop::primaryMonitorRect()
 {
     return layout_.primary ? layout_.primary() : QRect();
+}
+
+QSize TPortalDesktop::pictureSize(const QRect& area)
+{
+    const double scale = layout_.scale ? layout_.scale(area) : 1.0;
+    const QRect screen = screenRect();
+    if (scale <= 1.0 || screen.isEmpty())
+        return area.size();
+    try {
+        const QSize physical(static_cast<int>(std::lround(screen.width() * scale)),
+            static_cast<int>(std::lround(screen.height() * scale)));
+        return AreaPictureSize(physical, screen, area);
+    } catch (const DesktopError&) {
+        return area.size();
+    }
 }
 
 void TPortalDesktop::grab(const QRect& rect, std::function<void(GrabResult)> done)

@@ -25,6 +25,9 @@ namespace lv {
 struct DesktopLayout {
     std::function<QRect()> screen;  // every monitor together
     std::function<QRect()> primary; // the primary monitor
+    // Physical pixels for each logical one where an area lies (1 when the
+    // layout is in physical pixels); empty when the desktop does not tell.
+    std::function<double(const QRect&)> scale;
 };
 
 class TPortalDesktop final : public IDesktopBackend {
@@ -40,6 +43,8 @@ public:
     DesktopCapabilities capabilities() const override { return DesktopCapability::RegionByCoordinates; }
     QRect screenRect() override;
     QRect primaryMonitorRect() override;
+    // The area's size times the desktop's scale there, where it tells.
+    QSize pictureSize(const QRect& area) override;
     // Answers from the event loop: the portal is asked, and the picture
     // comes with its Response.
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;

@@ -1,6 +1,7 @@
 #include "platform/session/ChooseDesktop.h"
 
 #include "desktop/UnreadableDesktop.h"
+#include "platform/gnome/GnomeDisplayScale.h"
 #include "platform/portal/PortalDesktop.h"
 #include "platform/wlroots/ScreencopyProbe.h"
 #include "platform/wlroots/WlrootsDesktop.h"
@@ -26,13 +27,16 @@ std::unique_ptr<IDesktopBackend> unreadable()
 }
 
 // The portal's pictures are placed by XWayland's root window, which spans
-// the compositor's logical layout.
+// the compositor's logical layout; GNOME tells its scale through mutter.
 std::unique_ptr<IDesktopBackend> portal()
 {
     auto x11 = std::make_shared<TX11Desktop>();
+    const bool gnome = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(
+        QLatin1String("GNOME"), Qt::CaseInsensitive);
     return std::make_unique<TPortalDesktop>(DesktopLayout{
         [x11] { return TX11Desktop::Connected() ? x11->screenRect() : QRect(); },
         [x11] { return TX11Desktop::Connected() ? x11->primaryMonitorRect() : QRect(); },
+        gnome ? std::function<double(const QRect&)>(&GnomeScaleOf) : nullptr,
     });
 }
 

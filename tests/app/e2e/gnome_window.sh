@@ -6,7 +6,8 @@
 # pixel for pixel to the portal's own screenshot of that area (the pattern
 # beneath, with the window's shadow along the edges), and leaves no file of
 # the portal's behind; and a recording, through the portal's screen cast
-# once the user has chosen the monitor, holds the screen beneath the hole.
+# once the user has chosen the monitor, holds the screen beneath the hole;
+# at scale 2 the caption counts the physical pixels of a capture.
 set -u
 exe=$1; pattern_window=$2; session=$3
 here=$(cd "$(dirname "$session")" && pwd)
@@ -132,4 +133,20 @@ convert "$file[0]" "$work/frame.png" 2>/dev/null || fail "the recording holds no
 inner "$work/frame.png" "$work/frame-inner.png"
 error=$(compare -metric MAE "$work/frame-inner.png" "$work/pattern-inner.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' | awk '{printf "%d", $1 * 100}')
 [ "$error" -lt 5 ] || fail "the recording's first frame is not the pattern beneath the hole (mean error $error%)"
+
+# At scale 2 (a HiDPI monitor, the layout in logical pixels) the caption
+# counts the physical pixels a capture of the hole holds: twice the hole.
+bash "$session" stop "$s"
+LV_GNOME_SIZE=2560x1600 LV_GNOME_SCALE=2 bash "$session" start "$s" || exit $?
+run env QT_QPA_PLATFORM=xcb "$work/app/lentevisor" > "$work/lentevisor.log" 2>&1 &
+pids+=($!)
+answered=
+for key in CTRL+F12 CTRL+SHIFT+F12; do
+    wait_for 20 dismiss 'Hot-key no activada' || fail "scale 2: no warning for $key: $(cat "$work/lentevisor.log")"
+    wait_for 10 gone 'Hot-key no activada' || fail "scale 2: the warning for $key did not close"
+done
+wait_for 20 has_main_window || fail "scale 2: no main window"
+win=$(main_window)
+wait_for 10 caption_is "Lentevisor - por Quirovan ($((2 * HW))px por $((2 * HH))px)" ||
+    fail "scale 2: the caption is \"$(run xdotool getwindowname "$win")\", for a hole of ${HW}x$HH"
 echo PASS
