@@ -5,9 +5,8 @@
 #include "platform/Version.h"
 
 #include <cerrno>
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string_view>
