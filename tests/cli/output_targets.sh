@@ -116,8 +116,20 @@ write() { "${write_command[@]}" "$@"; }
 targets convert
 signals convert
 
-# A full disk: the file convert was to replace stays whole (tests/cli also
-# tries every format there).
+# Another user's file that may be written: in a folder that may not be
+# written, and in one that may, it is written into, and stays theirs.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+    for mode in 755 777; do
+        d=$work/folder-$mode; mkdir "$d"; printf old >"$d/root.bmp"; chmod 666 "$d/root.bmp"
+        chmod $mode "$d"; chmod 755 "$work"; chmod 644 "$in"; chmod 777 "$TMPDIR"
+        setpriv --reuid nobody --regid nogroup --clear-groups "$cli" convert "$in" "$d/root.bmp" 2>"$work/err" \
+            || fail "convert as another user, folder $mode: exit $?: $(cat "$work/err")"
+        same_picture "$d/root.bmp" && [ "$(stat -c %U:%a "$d/root.bmp")" = root:666 ] \
+            || fail "convert as another user, folder $mode: $(stat -c %U:%a "$d/root.bmp"), $(cmp "$d/root.bmp" "$work/expected.bmp")"
+        [ "$(ls -A "$d")" = root.bmp ] && [ -z "$(ls -A "$TMPDIR")" ] || fail "convert as another user, folder $mode: left something"
+    done
+    chmod 700 "$TMPDIR"
+fi
 
 # --- leftovers of killed runs are cleared by the next run in their folder:
 # only ours, held by nobody and unchanged for a while ---
