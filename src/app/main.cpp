@@ -5,6 +5,7 @@
 #include "app/RemoteControl.h"
 #include "dialogs/DialogConventions.h"
 #include "platform/AllocatorTuning.h"
+#include "platform/StandardStreams.h"
 #include "platform/qt/TerminationRequests.h"
 #include "platform/session/QtPlatformChoice.h"
 
@@ -29,6 +30,10 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file: with a standard stream closed, the X
+    // connection or the user's socket would take its number, and whatever is
+    // printed or logged would go down it.
+    lv::OpenClosedStandardStreams();
     // Before QApplication: --help and --version need no display, and a
     // request the running program takes needs no second window.
     const lv::StartDecision start = lv::HandleCommandLine(argc, argv);

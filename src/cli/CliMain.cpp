@@ -1,15 +1,34 @@
 #include "cli/CliMain.h"
 
 #include "cli/ConvertCommand.h"
+#include "platform/StandardStreams.h"
 #include "platform/Version.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 namespace lv::cli {
+
+namespace {
+
+bool writesStandardOutput(const CliOptions& options)
+{
+    switch (options.command) {
+    case CliCommand::Convert: return options.output == kStandardStream;
+    case CliCommand::Capture: return options.capture.output == kStandardStream;
+    case CliCommand::Record: return options.record.output == kStandardStream;
+    }
+    return false;
+}
+
+} // namespace
 
 int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
 {
@@ -28,6 +47,12 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
     if (options.version) {
         std::printf("lentevisor-cli %s\n", kVersion);
         return 0;
+    }
+    // Checked before anything is done, and before `capture` hands over to its
+    // helper, which would find our /dev/null there.
+    if (writesStandardOutput(options) && StandardStreamWasClosed(STDOUT_FILENO)) {
+        std::fprintf(stderr, "lentevisor-cli: cannot write to standard output: %s\n", std::strerror(EBADF));
+        return 1;
     }
     try {
         if (options.command == CliCommand::Capture || options.command == CliCommand::Record)

@@ -38,10 +38,7 @@ void writeFile(Bitmap& capture, const CliOptions& options, const std::string& pa
 void RunConvert(const CliOptions& options)
 {
     Bitmap capture = ReadCaptureImage(options.input, options.depth);
-    if (options.output != kStandardStream) {
-        writeFile(capture, options, options.output);
-        return;
-    }
+    // Made whole aside first: a failure (a full disk, say) leaves what OUTPUT was.
     const StagedOutput out(options.output);
     const std::string written = out.folder() + "/picture" + std::string(NamesOf(options.kind).extension);
     writeFile(capture, options, written);

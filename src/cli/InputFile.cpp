@@ -2,6 +2,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/ImageInput.h"
+#include "platform/StandardStreams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,8 +33,13 @@ constexpr std::size_t kMaxFileBytes = std::size_t{1} << 30;
 // started us and stays open after we are done.
 int openInput(const std::string& path)
 {
-    if (path == kStandardStream)
+    if (path == kStandardStream) {
+        if (StandardStreamWasClosed(STDIN_FILENO)) { // what stands there now is our /dev/null
+            errno = EBADF;
+            return -1;
+        }
         return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    }
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// Where a picture goes when the user names the file itself (capture -o FILE)
-// or asks for standard output ("-"). The writers make the whole file first,
-// in a private folder of its own; only a finished file is then moved into
-// place, in one rename, so that FILE is replaced in one step and is never
-// seen half written nor lost to a failed capture; or copied to standard
-// output, so that a failure sends nothing down the pipe. The folder goes
+// Where a picture goes when the user names the file itself (convert's OUTPUT,
+// capture -o FILE) or asks for standard output ("-"). The writers make the
+// whole file first, in a private folder of its own (cli/PrivateFolder.h);
+// only a finished file is then put in place as cli/OutputTarget.h says:
+// renamed onto FILE in one step, so that FILE is never seen half written nor
+// lost to a failed capture, or copied into what FILE is (standard output, a
+// FIFO, a device), so that a failure sends nothing down it. The folder goes
 // away with this object, whatever happened.
 #include "platform/Errors.h"
 
+#include <memory>
 #include <string>
 
 namespace lv::cli {
@@ -18,11 +20,15 @@ public:
     using Error::Error;
 };
 
+class OutputTarget;
+class PrivateFolder;
+
 class StagedOutput {
 public:
-    // `target` is a file name or kStandardStream. Makes the private folder:
-    // beside the target, so that the rename stays on its file system, or,
-    // for standard output, in $TMPDIR (else /tmp). Raises OutputError.
+    // `target` is a file name or kStandardStream. Looks at the target and
+    // makes the private folder: beside the target, so that the rename stays
+    // on its file system, or, where the bytes are copied, in $TMPDIR (else
+    // /tmp). Raises OutputError.
     explicit StagedOutput(std::string target);
     ~StagedOutput();
 
@@ -30,17 +36,17 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // The private folder, without a slash at the end.
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const;
     // The target as messages name it: quoted, or "standard output".
     std::string targetName() const;
 
-    // Moves the finished file `written`, made inside folder(), onto the
-    // target, or copies it to standard output. Raises OutputError.
+    // Puts the finished file `written`, made inside folder(), in place.
+    // Raises OutputError.
     void deliver(const std::string& written) const;
 
 private:
-    std::string target_;
-    std::string folder_;
+    std::unique_ptr<OutputTarget> target_;
+    std::unique_ptr<PrivateFolder> folder_;
 };
 
 } // namespace lv::cli

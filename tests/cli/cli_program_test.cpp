@@ -213,8 +213,10 @@ TEST_F(CliProgram, ExitStatusAndMessages)
         {{"convert", "/dev/zero", dir.path("o.bmp")}, 1, "neither a PPM"}, // not read to its (no) end
         {{"convert", dir.path("cut.ppm"), dir.path("o.bmp")}, 1, "truncated"},
         {{"convert", dir.path("cut.png"), dir.path("o.bmp")}, 1, "PNG"},
-        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1, "Cannot create file"},
-        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.jpg")}, 1, "Cannot create file"},
+        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.bmp")}, 1,
+            "cannot write \"" + dir.path("no/such/folder/o.bmp") + "\": No such file or directory"},
+        {{"convert", dir.path("in.ppm"), dir.path("no/such/folder/o.jpg")}, 1,
+            "cannot write \"" + dir.path("no/such/folder/o.jpg") + "\": No such file or directory"},
     };
     for (const auto& c : cases) {
         const RunResult r = cli(c.args);
@@ -276,24 +278,38 @@ TEST_F(CliProgram, VersionGoesToStandardOutput)
     }
 }
 
+// A full disk fails the conversion and leaves the file it was to replace as
+// it was, with nothing else beside it.
 TEST_F(CliProgram, FullDiskIsAFailure)
 {
-    SmallTmpfs disk(8 * 1024);
+    SmallTmpfs disk(64 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
-    // 120 × 80 of noise: 28854 bytes of BMP at 24 bits, and a JPEG, GIF or PNG far larger than the disk.
-    std::vector<std::uint8_t> noise = testPpm(120, 80);
+    // 400 × 300 of noise: larger than the whole disk in every format (a
+    // JPEG of it near 90 KB, the others far more).
+    std::vector<std::uint8_t> noise = testPpm(400, 300);
     unsigned seed = 1;
-    for (std::size_t i = 14; i < noise.size(); ++i) {
+    for (std::size_t i = 15; i < noise.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
         noise[i] = static_cast<std::uint8_t>(seed >> 16);
     }
     WriteFile(dir.path("big.ppm"), noise);
+    std::vector<std::uint8_t> old(16 * 1024);
+    for (std::size_t i = 0; i < old.size(); ++i)
+        old[i] = static_cast<std::uint8_t>(i * 7 + 3);
     const std::vector<std::string> outputs = {"o.bmp", "o.jpg", "o.gif", "o.png"};
     for (const auto& out : outputs) {
+        SCOPED_TRACE(out);
+        WriteFile(disk.path(out), old);
         const RunResult r = cli({"convert", dir.path("big.ppm"), disk.path(out), "--depth", "24"});
-        EXPECT_EQ(r.exitCode, 1) << out;
-        EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << out << ": " << r.err;
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("Stream write error"), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadFile(disk.path(out)) == old) << "the old file was touched";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(disk.path("")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{out});
+        std::filesystem::remove(disk.path(out));
     }
 }
 

@@ -1,6 +1,8 @@
 #include "cli/capture/RecordCommand.h"
 
 #include "capture/RecordingSession.h"
+#include "cli/RecordingFile.h"
+#include "cli/StagedOutput.h"
 #include "cli/TerminalText.h"
 #include "desktop/DesktopBackend.h"
 #include "platform/Errors.h"
@@ -112,11 +114,15 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         std::fprintf(stderr, "lentevisor-cli: cannot record the screen: %s\n", e.what());
         return 1;
     }
-    std::optional<FileStream> file;
+    // A file that exists is replaced only by a finished recording.
+    std::optional<RecordingFile> file;
     try {
-        file.emplace(options.output, FileCreation::ReplaceExisting);
+        file.emplace(options.output);
     } catch (const StreamError&) {
         sayCannotWrite(options.output);
+        return 1;
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s\n", TerminalSafe(e.what()).c_str());
         return 1;
     }
 
@@ -124,9 +130,14 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     TSteadyRecordingClock clock;
     TRecordingResult result;
     try {
-        result = RecordArea(*source, request, *file, TRecordingControls{gStopRequested}, clock);
+        result = RecordArea(*source, request, file->stream(), TRecordingControls{gStopRequested}, clock);
+        file->finish();
     } catch (const StreamError&) {
         sayCannotWrite(options.output);
+        return 1;
+    } catch (const OutputError& e) {
+        std::fprintf(stderr, "lentevisor-cli: %s; the recording is kept as \"%s\"\n", TerminalSafe(e.what()).c_str(),
+            TerminalSafe(file->path()).c_str());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lentevisor-cli: the recording stopped: %s\n", e.what());
@@ -135,7 +146,8 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     if (result.skipped > 0)
         std::fprintf(stderr, "lentevisor-cli: %zu of %zu frames were skipped: the encoder could not keep up\n",
             result.skipped, result.frames);
-    std::printf("%s\n", TerminalSafe(options.output).c_str());
+    if (options.output != kStandardStream) // else the GIF itself went there
+        std::printf("%s\n", TerminalSafe(options.output).c_str());
     return 0;
 }
 
