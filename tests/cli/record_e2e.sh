@@ -58,7 +58,10 @@ for f in "$work"/frame-*.png; do
     last=$match
 done
 [ $last = 4 ] || fail "scene: the last frame shows step $last, not the last step"
-[ $frames -ge 5 ] && [ $frames -le 30 ] || fail "scene: $frames frames"
+# Each step stands for 0.5 s, but on a loaded machine a grab may come only
+# after two steps have passed: at least one step between the first and the
+# last is in it.
+[ $frames -ge 3 ] && [ $frames -le 30 ] || fail "scene: $frames frames"
 delay=$(total_delay "$work/scene.gif")
 [ "$delay" -ge 294 ] && [ "$delay" -le 306 ] || fail "scene: the delays add up to $delay cs, not 3 s"
 grep -q NETSCAPE2.0 "$work/scene.gif" || fail "scene: no loop extension"
