@@ -2,11 +2,11 @@
 #include "app/FrmMain.h"
 
 #include "app/SettingsHotKey.h"
-#include "capture/AppPaths.h"
-#include "capture/SharedState.h"
-#include "platform/qt/Shell.h"
+#include "dialogs/HandOffFailures.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace lv {
 
@@ -31,9 +31,10 @@ bool TFrmMain::grabHotKey(std::optional<QKeyCombination> key)
 
 void TFrmMain::btn_abrirCarpClick()
 {
-    const QString folder = SharedState().CapturesFolder;
-    CreateCapturesFolder(folder);
-    ShellOpen(folder);
+    // Clicked from the post-capture dialog too: a failure is told over it, and
+    // the dialog reads the outcome from the button.
+    QWidget* owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    btn_abrirCarp->setProperty(kFolderOpenedProperty, OpenCapturesFolder(owner));
 }
 
 } // namespace lv
