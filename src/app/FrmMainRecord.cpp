@@ -7,6 +7,7 @@
 #include "app/SettingsHotKey.h"
 #include "capture/SettingsKeys.h"
 #include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/WindowState.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,6 +72,11 @@ void TFrmMain::TimerGrabacionTimer()
 void TFrmMain::showRecording(bool recording)
 {
     lockGeometry(recording);
+    // A click into the recorded window through the hole would raise it over
+    // ours and hide the red frame and the caption: while it records, the
+    // window stays above the others; afterwards it is as the user chose.
+    if (!btn_on_top->isChecked())
+        SetWindowKeptAbove(winId(), recording);
     frame_.setRecording(recording);
     GrabarGIF1->setVisible(!recording);
     Detenergrabacin1->setVisible(recording);
