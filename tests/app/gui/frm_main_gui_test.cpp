@@ -6,7 +6,10 @@
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "dialogs/FrmCapGuar.h"
+#include "support/Environment.h"
 #include "support/app/MainWindowTest.h"
+#include "support/qt/Files.h"
 #include "support/qt/Wait.h"
 #include "support/qt/XTools.h"
 #include "support/widgets/Backdrop.h"
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -421,6 +426,46 @@ TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
     EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
     EXPECT_EQ(w->windowTitle(), caption);
+}
+
+// A captures folder that no program opens is told, naming the folder: over
+// the main window from its button or its menu item, over the post-capture
+// dialog from there (which then stays open). The desktop's opener fails as
+// xdg-open does when it knows no program for folders.
+TEST_F(FrmMainTest, FolderThatNoProgramOpensIsTold)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    test::WriteScript(bin.filePath("xdg-open"), "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n");
+    const test::ScopedEnv path("PATH", QFile::encodeName(bin.path()).toStdString());
+    SharedState().CapturesFolder = bin.filePath("capturas/");
+    const QString expected = "No se pudo abrir la carpeta:\n" + SharedState().CapturesFolder
+        + "\n\nNo se encontró un programa para abrir carpetas.";
+
+    MessageBoxAnswerer answerer;
+    w->btn_abrirCarp->click();
+    w->Abrircarpetacapturas1->trigger();
+    ASSERT_EQ(answerer.seen.size(), 2u);
+    for (const test::SeenBox& box : answerer.seen) {
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.text, expected);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.owner, w);
+    }
+    EXPECT_TRUE(QFileInfo(SharedState().CapturesFolder).isDir());
+
+    TFrmCapGuar* dialog = windows->Dialogs.FrmCapGuar;
+    bool stayed = false;
+    test::WhenModal(dialog, [&] {
+        dialog->btnAbrirCarpeta->click();
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    dialog->exec();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(answerer.seen.size(), 3u);
+    EXPECT_EQ(answerer.seen[2].text, expected);
+    EXPECT_EQ(answerer.seen[2].owner, dialog);
 }
 
 } // namespace
