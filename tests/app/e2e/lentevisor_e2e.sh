@@ -877,6 +877,42 @@ scenario_record_on_top_kept() {
   kept_above "$win" || fail "the user's on-top choice was lost by the recording"
 }
 
+# With "Retardo" at 3 s in the settings file, Ctrl+F12 counts down in the
+# caption and captures what is on the screen once the time is up (the pattern
+# turned negative meanwhile); Esc in the window calls a waiting capture off.
+caption_counts() { xdotool getwindowname "$win" | grep -q "^Capturando en $1 s\.\.\. (Esc cancela)\$"; }
+scenario_delay() {
+  "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
+  local pattern_pid=$!
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP Retardo=3 \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage -negate "$work/negative.png"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  kill -USR1 "$pattern_pid"
+  wait_for 3 caption_counts 2 || fail "the count-down did not go on: $(xdotool getwindowname "$win")"
+  has_file "$work/capturas" && fail "captured before the time was up"
+  wait_file "$work/capturas" 10
+  convert "$file" "$work/got.png"
+  below "$(rmse "$work/got.png" "$work/negative.png")" 0.02 || fail "the capture is not what the screen showed when the time was up"
+  wait_for 5 caption_is_plain || fail "caption after the capture: $(xdotool getwindowname "$win")"
+  rm -f "$work/capturas"/*
+
+  log "Esc calls a waiting capture off"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  xdotool key Escape
+  wait_for 3 caption_is_plain || fail "Esc did not call the capture off: $(xdotool getwindowname "$win")"
+  sleep 4
+  has_file "$work/capturas" && fail "captured after Esc"
+  grep -qx Retardo=3 "$work/a/Lentevisor.ini" || fail "the delay is gone from the settings file"
+}
+
 # clipboard_png FILE: the clipboard's picture, as another program reads it.
 clipboard_png() { xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
 clipboard_owned() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }

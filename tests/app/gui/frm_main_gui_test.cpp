@@ -19,6 +19,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QApplication>
@@ -255,6 +257,7 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         {"Siemprearriba1", "Siempre arriba", true, true, false},
         {"MostrarGuardarMsg", "Mostrar opciones despues de capturar", true, true, true},
         {"Consonido1", "Con sonido", true, true, true},
+        {"Retardo1", "Retardo", true, false, false},
         {"CTRLF12paracapturar1", "- Usar CTRL+F12 para capturar -", false, false, false},
         {"N1", "", true, false, false},
         {"amaospredefinidos1", "- Tamaños predefinidos -", false, false, false},
@@ -283,6 +286,21 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         EXPECT_EQ(a->isChecked(), e.checked);
     }
     EXPECT_EQ(w->Ayudarpida1->shortcut(), QKeySequence(Qt::Key_F1));
+    // The delays are radio items of a submenu, none chosen at start.
+    ASSERT_EQ(w->Retardo1->menuAction(), w->PopupMenu1->actions()[16]);
+    const std::pair<const char*, const char*> delays[] = {
+        {"Sinretardo1", "Sin retardo"}, {"N3segundos1", "3 segundos"}, {"N5segundos1", "5 segundos"},
+        {"N10segundos1", "10 segundos"}};
+    const QList<QAction*> delayItems = w->Retardo1->actions();
+    ASSERT_EQ(delayItems.size(), std::size(delays));
+    for (qsizetype i = 0; i < delayItems.size(); ++i) {
+        SCOPED_TRACE(delays[i].first);
+        EXPECT_EQ(delayItems[i]->objectName(), QLatin1String(delays[i].first));
+        EXPECT_EQ(delayItems[i]->text(), QString::fromUtf8(delays[i].second));
+        EXPECT_TRUE(delayItems[i]->isCheckable());
+        EXPECT_EQ(delayItems[i]->isChecked(), i == 0);
+    }
+    EXPECT_EQ(w->captureDelay(), 0);
     // Only one of the recording's two items shows: the stop while recording.
     EXPECT_TRUE(w->GrabarGIF1->isVisible());
     EXPECT_FALSE(w->Detenergrabacin1->isVisible());
@@ -426,6 +444,50 @@ TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
     EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
     EXPECT_EQ(w->windowTitle(), caption);
+}
+
+// With a delay, the capture waits: the caption counts the seconds down, and
+// the file comes once they have passed. Esc calls a waiting capture off and
+// does nothing else (the mode stays); a second request while one waits is dropped.
+TEST_F(FrmMainTest, DelayCountsDownInTheCaptionAndEscCallsItOff)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SharedState().CapturesFolder = dir.filePath("capturas/");
+    w->BMP1->trigger();
+    windows->Dialogs.setNoShowAfterCapture(true);
+    const QString holeCaption = w->windowTitle();
+    auto files = [&] { return QDir(SharedState().CapturesFolder).entryList(QDir::Files); };
+
+    w->N3segundos1->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    w->btn_capturar->click();
+    EXPECT_TRUE(w->isCountingDown());
+    EXPECT_EQ(w->windowTitle(), "Capturando en 3 s... (Esc cancela)");
+    w->btn_capturar->click(); // dropped: one capture waits at a time
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == "Capturando en 2 s... (Esc cancela)"; }, 3000));
+    EXPECT_TRUE(files().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == "Capturando en 1 s... (Esc cancela)"; }, 3000));
+    EXPECT_TRUE(files().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !files().isEmpty(); }, 10000));
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_FALSE(w->isCountingDown());
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == holeCaption; }));
+    Settle(1500);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
+
+    w->btn_pantalla_completa->click();
+    w->btn_capturar->click();
+    EXPECT_EQ(w->windowTitle(), "Capturando en 3 s... (Esc cancela)");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isCountingDown());
+    EXPECT_EQ(w->windowTitle(), "Lentevisor - por Quirovan");
+    EXPECT_EQ(w->captureMode(), CaptureMode::FullScreen);
+    Settle(3500);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
 }
 
 // A captures folder that no program opens is told, naming the folder: over
