@@ -81,10 +81,6 @@ void SetWindowKeptAbove(unsigned long window, bool above)
             XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
             reinterpret_cast<const char*>(&event));
     }
-    if (above) {
-        const std::uint32_t stackMode = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x.conn, id, XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
-    }
     xcb_flush(x.conn);
 }
 
