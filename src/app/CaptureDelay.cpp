@@ -10,6 +10,8 @@ constexpr int kStepMs = 1000;
 
 TCaptureDelay::TCaptureDelay(QObject* parent) : QObject(parent)
 {
+    // A coarse timer may fire a little early: the seconds shown must not run short.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kStepMs);
     connect(&timer_, &QTimer::timeout, this, &TCaptureDelay::step);
 }
