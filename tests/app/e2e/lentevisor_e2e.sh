@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW [CLOSE_WINDOW]
+# lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW [CLOSE_WINDOW [CLIPBOARD_MANAGER]]
 # Runs on a display of its own (scripts/with-x.sh --wm). Each scenario starts
 # its own copy of the program from a scratch folder, so that the settings file
 # beside it is the scenario's, drives it with xdotool and checks the files.
@@ -8,6 +8,7 @@ scenario=$1
 exe=$2
 pattern=$3
 close_window=${4:-}
+clipboard_manager=${5:-}
 
 work=$(mktemp -d)
 pids=()
@@ -962,6 +963,31 @@ scenario_clipboard_kept() {
   wait "$first"; local rc=$?
   [ "$rc" = 0 ] || fail "exit status $rc"
   [ "$(xclip -selection clipboard -o)" = "otra cosa" ] || fail "the other program's text is not on the clipboard"
+}
+
+# Where a clipboard manager runs, the program hands it the picture when the
+# window closes and ends at once; the manager serves the same pixels.
+scenario_clipboard_manager() {
+  "$clipboard_manager" >"$work/manager.out" 2>&1 & pids+=($!)
+  wait_for 10 grep -qx ready "$work/manager.out" || fail "the clipboard manager did not start"
+  start_pattern 100 100 601 501 "$work/pattern.png"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=CLI \
+    "carpetaCapturas=$work/capturas/"
+  start a; local first=$pid; wait_main_window "$first"
+  xdotool key ctrl+F12
+  wait_for 10 clipboard_owned || fail "nothing on the clipboard after the capture"
+  wait_for 10 has_window '^Captura realizada$' "$first" || fail "no confirmation of the copy"
+  "$close_window" "$(xdotool search --all --pid "$first" --name '^Captura realizada$' | head -1)"
+  wait_for 10 not has_window '^Captura realizada$' "$first" || fail "the confirmation did not close"
+  clipboard_png "$work/before.png" || fail "the clipboard gives no PNG"
+  "$close_window" "$win" || fail "could not ask the window to close"
+  wait_for 15 bash -c "! kill -0 $first 2>/dev/null" || fail "the program stays though a clipboard manager runs"
+  wait "$first"; local rc=$?
+  [ "$rc" = 0 ] || fail "exit status $rc"
+  grep -q '^saved ' "$work/manager.out" || fail "the clipboard manager was not handed the picture"
+  clipboard_png "$work/after.png" || fail "the clipboard is empty once the program has ended"
+  same_pixels "$work/after.png" "$work/before.png" || fail "the manager serves other pixels"
 }
 
 "scenario_$scenario"
