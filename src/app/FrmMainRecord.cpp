@@ -3,6 +3,7 @@
 // recording itself is the controller's.
 #include "app/FrmMain.h"
 
+#include "app/CaptureDelay.h"
 #include "app/RecordingController.h"
 #include "app/SettingsHotKey.h"
 #include "capture/SettingsKeys.h"
@@ -56,6 +57,8 @@ void TFrmMain::onRecordHotKey()
 
 void TFrmMain::GrabarGIF1Click()
 {
+    // A capture waiting for its delay gives way to the recording.
+    delay_->cancel();
     recorder_->start();
 }
 

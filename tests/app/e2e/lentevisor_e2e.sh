@@ -911,7 +911,23 @@ scenario_delay() {
   wait_for 3 caption_is_plain || fail "Esc did not call the capture off: $(xdotool getwindowname "$win")"
   sleep 4
   has_file "$work/capturas" && fail "captured after Esc"
-  grep -qx Retardo=3 "$work/a/Lentevisor.ini" || fail "the delay is gone from the settings file"
+
+  log "a recording started meanwhile calls the capture off"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 4
+  caption_is_recording || fail "caption while recording: $(xdotool getwindowname "$win")"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_file "$work/capturas"
+  case "$file" in *.gif) ;; *) fail "not the recording: $file" ;; esac
+  sleep 1
+  [ "$(ls "$work/capturas" | wc -l)" = 1 ] || fail "more than the recording: $(ls "$work/capturas")"
+  sed -i '/^Retardo=/d' "$work/a/Lentevisor.ini"
+  close_by_term "$pid"
+  grep -qx Retardo=3 "$work/a/Lentevisor.ini" || fail "the delay was not written at close"
 }
 
 # clipboard_png FILE: the clipboard's picture, as another program reads it.
