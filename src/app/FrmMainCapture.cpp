@@ -3,7 +3,6 @@
 #include "app/FrmMain.h"
 
 #include "app/CaptureDelay.h"
-
 #include "app/SettingsHotKey.h"
 #include "dialogs/HandOffFailures.h"
 

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QProxyStyle>
 
+#include <cstdio>
+
 namespace {
 
 // Tooltips come up after half a second.
@@ -75,6 +77,10 @@ int main(int argc, char** argv)
     if (!endedFromOutside && lv::OwnsClipboard() && !lv::ClipboardManagerRuns()) {
         lv::TerminationRequests termination;
         QObject::connect(&termination, &lv::TerminationRequests::requested, &app, &QCoreApplication::quit);
+        // Whoever started us from a terminal learns why the prompt has not come back.
+        std::fputs("lentevisor: the picture copied last stays on the clipboard until another program takes "
+                   "the clipboard over.\n",
+            stderr);
         lv::ServeClipboardUntilTaken();
     }
     return exitCode;

@@ -1,7 +1,5 @@
 #include "dialogs/FrmCapGuar.h"
 
-#include "capture/AppPaths.h"
-#include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"

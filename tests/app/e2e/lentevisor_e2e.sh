@@ -968,6 +968,7 @@ scenario_clipboard_kept() {
   clipboard_png "$work/after.png" || fail "the clipboard is empty once the window is closed"
   same_pixels "$work/after.png" "$work/before.png" || fail "the clipboard changed when the window closed"
   kill -0 "$first" 2>/dev/null || fail "no process keeps the clipboard"
+  grep -q 'stays on the clipboard until another program' "$work/a.log" || fail "nothing says why the program stays"
   # A new copy of the program starts and takes the hot key meanwhile.
   start a; local second=$pid; wait_main_window "$second"
   "$close_window" "$win"
