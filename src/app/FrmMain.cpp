@@ -1,5 +1,6 @@
 #include "app/FrmMain.h"
 
+#include "app/CaptureDelay.h"
 #include "app/DesktopHotKeys.h"
 #include "app/DevicePixels.h"
 #include "app/FollowWindowAid.h"
@@ -100,6 +101,7 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent, IDesktopKeyBinding
     CTRLF12paracapturar1->setText(
         QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
     buildRecording();
+    buildCaptureDelay();
     StartHotKeys(this, desktop_, keyBinding_, *captureHotKey_, *recordHotKey_);
     TSharedState& state = SharedState();
     state.CaptureCount = 0;
@@ -214,6 +216,14 @@ void TFrmMain::FormResize()
     }
 }
 
+void TFrmMain::showModeCaption()
+{
+    if (captureMode() == CaptureMode::Frame)
+        FormResize();
+    else
+        setWindowTitle(kPlainCaption);
+}
+
 void TFrmMain::sacaMarco()
 {
     const TFrameMargins& m = SharedState().FrameMargins;
@@ -322,6 +332,12 @@ void TFrmMain::keyPressEvent(QKeyEvent* event)
     // The recorded area is the hole as it was at the start: no mode change,
     // no moving, no sizing until the stop.
     if (isRecording()) {
+        event->accept();
+        return;
+    }
+    // Esc calls off a capture that waits for its delay, and does nothing else.
+    if (isCountingDown() && event->key() == Qt::Key_Escape) {
+        delay_->cancel();
         event->accept();
         return;
     }

@@ -33,6 +33,7 @@ class QToolButton;
 namespace lv {
 
 class IDesktopKeyBinding;
+class TCaptureDelay;
 class TFollowWindowAid;
 class TRecordingController;
 class TSettingsHotKey;
@@ -93,6 +94,13 @@ public:
     // The caption bar and border the window draws for itself.
     const TWindowFrame& windowFrame() const { return frame_; }
 
+    // The wait before a capture, in seconds (0: none), as the menu has it.
+    int captureDelay() const;
+    // Chooses the menu item of that many seconds; another value changes nothing.
+    void setCaptureDelay(int seconds);
+    // A capture is waiting for its delay to pass.
+    bool isCountingDown() const;
+
     // The toolbar strip and its controls.
     QWidget* Panel1 = nullptr;
     TMoveStrip* ImgSoloParaMoverVentana = nullptr;
@@ -125,6 +133,11 @@ public:
     QAction* Siemprearriba1 = nullptr;
     QAction* MostrarGuardarMsg = nullptr;
     QAction* Consonido1 = nullptr;
+    QMenu* Retardo1 = nullptr;        // the wait before a capture: its items carry the seconds
+    QAction* Sinretardo1 = nullptr;
+    QAction* N3segundos1 = nullptr;
+    QAction* N5segundos1 = nullptr;
+    QAction* N10segundos1 = nullptr;
     QAction* CTRLF12paracapturar1 = nullptr;
     QAction* N1 = nullptr;
     QAction* amaospredefinidos1 = nullptr;
@@ -191,9 +204,14 @@ private:
     void lockGeometry(bool locked);
     void connectPlacementAids();
     void limitToDesktop();
+    void buildCaptureDelay();
+    void runCapture(bool fromHotKey);
+    // The caption of the mode and the hole, after a count-down wrote over it.
+    void showModeCaption();
 
     QButtonGroup* modeGroup = nullptr;   // the three mode buttons
     QActionGroup* formatGroup = nullptr; // the format items
+    QActionGroup* delayGroup = nullptr;  // the delay items
 
     IDesktopBackend& desktop_;
     IDesktopKeyBinding* keyBinding_;
@@ -207,6 +225,7 @@ private:
     TWindowFrame frame_{*this};
     std::unique_ptr<TRecordingController> recorder_;
     std::unique_ptr<TFollowWindowAid> follow_;
+    TCaptureDelay* delay_ = nullptr;
     bool shownOnce_ = false;
     bool activatedOnce_ = false;
     bool settingsWritten_ = false;

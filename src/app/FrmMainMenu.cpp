@@ -1,6 +1,7 @@
 // The main window's menu `PopupMenu1` and what its items do.
 #include "app/FrmMain.h"
 
+#include "app/CaptureDelay.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "capture/SharedState.h"
@@ -91,6 +92,24 @@ void TFrmMain::buildMenu()
     MostrarGuardarMsg = addCheckItem(m, "MostrarGuardarMsg", "Mostrar opciones despues de capturar", true);
     connect(MostrarGuardarMsg, &QAction::triggered, this, &TFrmMain::MostrarGuardarMsgClick);
     Consonido1 = addCheckItem(m, "Consonido1", "Con sonido", true);
+    // The wait before a capture: each item carries its seconds.
+    Retardo1 = m->addMenu(QStringLiteral("Retardo"));
+    Retardo1->setObjectName(QStringLiteral("Retardo1"));
+    Retardo1->menuAction()->setObjectName(QStringLiteral("Retardo1"));
+    delayGroup = new QActionGroup(this);
+    delayGroup->setObjectName(QStringLiteral("delayGroup"));
+    delayGroup->setExclusive(true);
+    QAction** delayItems[] = {&Sinretardo1, &N3segundos1, &N5segundos1, &N10segundos1};
+    const char* delayNames[] = {"Sinretardo1", "N3segundos1", "N5segundos1", "N10segundos1"};
+    for (std::size_t i = 0; i < TCaptureDelay::kChoices.size(); ++i) {
+        const int seconds = TCaptureDelay::kChoices[i];
+        const QString caption =
+            seconds == 0 ? QStringLiteral("Sin retardo") : QStringLiteral("%1 segundos").arg(seconds);
+        QAction* a = addCheckItem(Retardo1, delayNames[i], caption.toUtf8().constData(), seconds == 0);
+        a->setData(seconds);
+        delayGroup->addAction(a);
+        *delayItems[i] = a;
+    }
     CTRLF12paracapturar1 = addHeading(m, "CTRLF12paracapturar1", "- Usar CTRL+F12 para capturar -");
     N1 = addSeparator(m, "N1");
 

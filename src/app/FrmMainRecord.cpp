@@ -3,10 +3,12 @@
 // recording itself is the controller's.
 #include "app/FrmMain.h"
 
+#include "app/CaptureDelay.h"
 #include "app/RecordingController.h"
 #include "app/SettingsHotKey.h"
 #include "capture/SettingsKeys.h"
 #include "platform/x11/GlobalHotKey.h"
+#include "platform/x11/WindowState.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,6 +57,8 @@ void TFrmMain::onRecordHotKey()
 
 void TFrmMain::GrabarGIF1Click()
 {
+    // A capture waiting for its delay gives way to the recording.
+    delay_->cancel();
     recorder_->start();
 }
 
@@ -71,6 +75,11 @@ void TFrmMain::TimerGrabacionTimer()
 void TFrmMain::showRecording(bool recording)
 {
     lockGeometry(recording);
+    // A click into the recorded window through the hole would raise it over
+    // ours and hide the red frame and the caption: while it records, the
+    // window stays above the others; afterwards it is as the user chose.
+    if (!btn_on_top->isChecked())
+        SetWindowKeptAbove(winId(), recording);
     frame_.setRecording(recording);
     GrabarGIF1->setVisible(!recording);
     Detenergrabacin1->setVisible(recording);

@@ -43,6 +43,7 @@ void TFrmMain::FormActivate()
     if (const auto format = FormatFromSettingsName(
             file.readString(kSection, QStringLiteral("UltimoFormato"), SettingsNameFor(OutputFormat::Jpg))))
         formatItem(*format)->setChecked(true);
+    setCaptureDelay(file.readInt(kSection, settings::kCaptureDelay, 0));
 
     // Keep the window reachable: a corner right of or below every screen (a
     // monitor that is gone, a file from a larger desktop) comes back to the
@@ -80,6 +81,7 @@ void TFrmMain::FormCloseQuery()
     put("CheckNoMostrarMsgGuardada", noShow ? QStringLiteral("1") : QStringLiteral("0"));
     put("FirstRun", QStringLiteral("0"));
     put("UltimoFormato", SettingsNameFor(outputFormat()));
+    file.writeString(kSection, settings::kCaptureDelay, QString::number(captureDelay()));
     file.save();
     settingsWritten_ = true;
 }

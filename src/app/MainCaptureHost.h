@@ -14,6 +14,7 @@ public:
     // Whether the request running now came from the global hot key rather
     // than from a click in the window.
     void setRequestFromHotKey(bool fromHotKey) { requestFromHotKey_ = fromHotKey; }
+    bool requestFromHotKey() const { return requestFromHotKey_; }
 
     CaptureMode captureMode() const override;
     OutputFormat outputFormat() const override;

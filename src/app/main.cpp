@@ -4,13 +4,17 @@
 #include "app/CommandLine.h"
 #include "app/RemoteControl.h"
 #include "dialogs/DialogConventions.h"
+#include "output/Clipboard.h"
 #include "platform/AllocatorTuning.h"
 #include "platform/StandardStreams.h"
 #include "platform/qt/TerminationRequests.h"
 #include "platform/session/QtPlatformChoice.h"
+#include "platform/x11/ClipboardManager.h"
 
 #include <QApplication>
 #include <QProxyStyle>
+
+#include <cstdio>
 
 namespace {
 
@@ -54,13 +58,35 @@ int main(int argc, char** argv)
     // Before the first window: the main window's making may show a message box.
     lv::ApplyDialogConventions(app);
 
-    lv::TAppWindows windows;
-    // Ended from outside (logout, kill, Ctrl+C): close as if the user had, so
-    // that the settings are written.
-    lv::TerminationRequests termination;
-    QObject::connect(&termination, &lv::TerminationRequests::requested, &windows.FrmMain,
-        [&windows] { windows.FrmMain.close(); });
-    windows.showCentred();
-    const lv::TRemoteControl remote(windows.FrmMain, start.request);
-    return QApplication::exec();
+    int exitCode = 0;
+    bool endedFromOutside = false;
+    {
+        lv::TAppWindows windows;
+        // Ended from outside (logout, kill, Ctrl+C): close as if the user had, so
+        // that the settings are written.
+        lv::TerminationRequests termination;
+        QObject::connect(&termination, &lv::TerminationRequests::requested, &windows.FrmMain,
+            [&windows, &endedFromOutside] {
+                endedFromOutside = true;
+                windows.FrmMain.close();
+            });
+        windows.showCentred();
+        const lv::TRemoteControl remote(windows.FrmMain, start.request);
+        exitCode = QApplication::exec();
+    }
+    // The windows, the hot keys and the socket are gone: a new copy of the
+    // program can start. A picture the user copied last must not go with us.
+    // A clipboard manager takes it over when the application object ends;
+    // without one this process stays, windowless, until another program
+    // takes the clipboard. A request to end from outside ends it at once.
+    if (!endedFromOutside && lv::OwnsClipboard() && !lv::ClipboardManagerRuns()) {
+        lv::TerminationRequests termination;
+        QObject::connect(&termination, &lv::TerminationRequests::requested, &app, &QCoreApplication::quit);
+        // Whoever started us from a terminal learns why the prompt has not come back.
+        std::fputs("lentevisor: the picture copied last stays on the clipboard until another program takes "
+                   "the clipboard over.\n",
+            stderr);
+        lv::ServeClipboardUntilTaken();
+    }
+    return exitCode;
 }

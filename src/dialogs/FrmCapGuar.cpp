@@ -1,10 +1,9 @@
 #include "dialogs/FrmCapGuar.h"
 
-#include "capture/AppPaths.h"
-#include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
 #include "dialogs/DialogLook.h"
 #include "dialogs/DialogPictures.h"
+#include "dialogs/HandOffFailures.h"
 #include "dialogs/MailHandoff.h"
 #include "platform/qt/Shell.h"
 
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
+#include <QVariant>
 
 namespace lv {
 
@@ -152,27 +152,38 @@ void TFrmCapGuar::findMainWindowControls()
 
 void TFrmCapGuar::btnAbrirClick()
 {
-    ShellOpen(LabelPath->text());
+    const QString path = LabelPath->text();
+    if (!ShellOpen(path))
+        ShowOpenFileFailed(this, path);
 }
 
+// A hand-off that failed is reported and keeps the dialog open: the user may
+// still want the file opened another way, or deleted.
 void TFrmCapGuar::btnAbrirCarpetaClick()
 {
     findMainWindowControls();
+    bool opened = true;
     if (btn_abrirCarp) {
         btn_abrirCarp->click();
+        const QVariant outcome = btn_abrirCarp->property(kFolderOpenedProperty);
+        opened = !outcome.isValid() || outcome.toBool();
     } else {
-        const QString folder = SharedState().CapturesFolder;
-        CreateCapturesFolder(folder);
-        ShellOpen(folder);
+        opened = OpenCapturesFolder(this);
     }
-    accept();
+    if (opened)
+        accept();
 }
 
 void TFrmCapGuar::btnEnviarClick()
 {
     const QString path = LabelPath->text();
     const QString subject = QStringLiteral("Enviando por correo electrónico ") + QFileInfo(path).fileName();
-    SendMailWithAttachment(QString(), QString(), QString(), QString(), subject, QString(), path, true);
+    const std::uint32_t result = SendMailWithAttachment(Mail ? *Mail : SimpleMail(), QString(), QString(),
+        QString(), QString(), subject, QString(), path, true);
+    if (result != kMailSuccess) {
+        ShowMailFailed(this, path, result);
+        return;
+    }
     accept();
 }
 

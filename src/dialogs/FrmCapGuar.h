@@ -24,6 +24,7 @@ class QToolButton;
 namespace lv {
 
 class TClickLabel;
+class TSimpleMail;
 
 class TFrmCapGuar : public QDialog {
     Q_OBJECT
@@ -51,6 +52,9 @@ public:
     QAction* MostrarGuardarMsg = nullptr;
     QAction* Ultimacaptura1 = nullptr;
     QAbstractButton* btn_abrirCarp = nullptr;
+
+    // The mail service "Enviar por email" goes through; SimpleMail() when unset.
+    TSimpleMail* Mail = nullptr;
 
 public slots:
     void btnAbrirClick();

@@ -1,20 +1,12 @@
 #include "dialogs/MailHandoff.h"
 
+#include "platform/qt/HandOff.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <thread>
-#include <time.h>
-#include <vector>
-
-extern char** environ;
 
 namespace lv {
 
@@ -27,60 +19,20 @@ QString mailProgramOnPath()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
-// What xdg-email's exit status means for the caller.
-std::uint32_t resultOfExit(int status)
+// What the hand-off's outcome means for the caller: xdg-email exits 2 for a
+// file that is not there, another non-zero status when it found no mail
+// program or the mail program failed.
+std::uint32_t resultOf(const HandOffOutcome& outcome)
 {
-    if (!WIFEXITED(status))
-        return kMailFailure;
-    switch (WEXITSTATUS(status)) {
+    switch (outcome.state) {
+    case HandOffOutcome::State::NotStarted: return kMailFailure;
+    case HandOffOutcome::State::Running: return kMailSuccess; // the compose window is still open
+    case HandOffOutcome::State::Ended: break;
+    }
+    switch (outcome.exitCode) {
     case 0: return kMailSuccess;
     case 2: return kMailAttachmentNotFound;
     default: return kMailFailure;
-    }
-}
-
-// Once we stop waiting, the mail program runs on by itself; someone must still
-// collect its exit status so it leaves no zombie behind.
-void reapLater(pid_t pid)
-{
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
-// Starts the program with exactly these arguments (no shell is involved) and
-// waits for it up to `wait`.
-std::uint32_t runAndWait(const QString& program, const QList<QByteArray>& args, std::chrono::milliseconds wait)
-{
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<char*> argv;
-    argv.reserve(static_cast<std::size_t>(args.size()) + 2);
-    argv.push_back(const_cast<char*>(path.constData()));
-    for (const QByteArray& arg : args)
-        argv.push_back(const_cast<char*>(arg.constData()));
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), environ) != 0)
-        return kMailFailure;
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + wait;
-    for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return resultOfExit(status);
-        if (done < 0 && errno != EINTR)
-            return kMailFailure;
-        if (Clock::now() >= deadline) {
-            reapLater(pid);
-            return kMailSuccess;   // the compose window is still open: the hand-off took place
-        }
-        const timespec step{0, 10 * 1000 * 1000};
-        nanosleep(&step, nullptr);
     }
 }
 
@@ -162,7 +114,7 @@ std::uint32_t TSimpleMail::SendMail(const MapiMessage& message, std::uint32_t /*
             return kMailUnknownRecipient;
         args << address.toUtf8();
     }
-    return runAndWait(program_, args, wait_);
+    return resultOf(RunHandOff(program_, args, wait_));
 }
 
 TSimpleMail& SimpleMail()

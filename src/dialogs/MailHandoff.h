@@ -3,8 +3,9 @@
 // message. The message is first filled into a record shaped like the classic
 // simple mail interface's message; the send then gives its subject, body,
 // attachment and recipient to xdg-email, each as an argument of its own, and
-// waits for it to return. The program never sends mail itself and does not
-// learn whether the user sent or discarded the message.
+// waits for it to return, the windows repainting meanwhile. The program never
+// sends mail itself and does not learn whether the user sent or discarded the
+// message; it learns whether a mail program took the message.
 #include <QString>
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include "platform/PixelRows.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QThread>
@@ -111,6 +112,27 @@ void CopyBitmapToClipboard(const Bitmap& bitmap)
         return;
     }
     clipboard->setImage(toImage(bitmap), QClipboard::Clipboard);
+}
+
+bool OwnsClipboard()
+{
+    if (qGuiApp == nullptr || !onDesktopClipboard())
+        return false;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard != nullptr && clipboard->ownsClipboard();
+}
+
+void ServeClipboardUntilTaken()
+{
+    if (!OwnsClipboard())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QEventLoop loop;
+    QObject::connect(clipboard, &QClipboard::changed, &loop, [clipboard, &loop](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+            loop.quit();
+    });
+    loop.exec();
 }
 
 } // namespace lv

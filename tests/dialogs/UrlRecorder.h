@@ -1,23 +1,32 @@
 #pragma once
-// What the dialogs hand to the desktop: the file: and mailto: URLs they open
-// with ShellOpen, which goes through QDesktopServices' URL handlers.
-#include <QObject>
+// What the dialogs hand to the desktop: a stand-in for xdg-open, first on the
+// PATH while the recorder lives, that writes down each file: and mailto: URL
+// the program opens with ShellOpen, one argument a line.
+#include "support/Environment.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 namespace lv::test {
 
-// While it lives, takes the file: and mailto: URLs the program hands to the desktop.
-class UrlRecorder : public QObject {
-    Q_OBJECT
+class UrlRecorder {
 public:
-    UrlRecorder();
-    ~UrlRecorder() override;
-    std::vector<QUrl> urls;
+    // extraScript runs after the URL is written down: "exit 3" is an opener
+    // that found no program for it.
+    explicit UrlRecorder(const QByteArray& extraScript = {});
+    UrlRecorder(const UrlRecorder&) = delete;
+    UrlRecorder& operator=(const UrlRecorder&) = delete;
 
-public slots:
-    void handle(const QUrl& url);
+    // The URLs handed over so far, in order.
+    std::vector<QUrl> urls() const;
+
+private:
+    QTemporaryDir dir_;
+    std::optional<ScopedEnv> path_;
 };
 
 } // namespace lv::test

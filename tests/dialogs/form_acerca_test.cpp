@@ -164,8 +164,8 @@ TEST(AboutBox, ContactLinkOpensAMailToTheMaintainersAddress)
     TFormAcerca d(kMaintainer, nullptr);
     d.show();
     QTest::mouseClick(d.Label3, Qt::LeftButton);
-    ASSERT_EQ(desktop.urls.size(), 1u);
-    EXPECT_EQ(desktop.urls[0].toString(), "mailto:" + kMaintainerAddress + "?subject=Lentevisor");
+    ASSERT_EQ(desktop.urls().size(), 1u);
+    EXPECT_EQ(desktop.urls()[0].toString(), "mailto:" + kMaintainerAddress + "?subject=Lentevisor");
 }
 
 // Without an address the contact is plain text: not dressed as a link, and
@@ -184,7 +184,7 @@ TEST(AboutBox, ContactWithoutAnAddressIsPlainText)
         EXPECT_TRUE(d.Label3->toolTip().isEmpty());
         QTest::mouseClick(d.Label3, Qt::LeftButton);
         d.Label3Click();
-        EXPECT_TRUE(desktop.urls.empty());
+        EXPECT_TRUE(desktop.urls().empty());
     }
 }
 
@@ -198,10 +198,10 @@ TEST(AboutBox, ContactIsTheBuildsMaintainer)
     const TMailContact contact = MailContactFrom(BuildMaintainer());
     EXPECT_EQ(d.Label3->text(), contact.text);
     QTest::mouseClick(d.Label3, Qt::LeftButton);
-    EXPECT_EQ(desktop.urls.size(), contact.address.isEmpty() ? 0u : 1u);
+    EXPECT_EQ(desktop.urls().size(), contact.address.isEmpty() ? 0u : 1u);
 #if !LV_BUILD_NAMES_MAINTAINER
     EXPECT_EQ(BuildMaintainer().toStdString(), "");
-    EXPECT_TRUE(desktop.urls.empty());
+    EXPECT_TRUE(desktop.urls().empty());
 #endif
 }
 

@@ -4,6 +4,8 @@
 #include "UrlRecorder.h"
 #include "capture/SharedState.h"
 #include "dialogs/ClickLabel.h"
+#include "dialogs/HandOffFailures.h"
+#include "dialogs/MailHandoff.h"
 #include "support/qt/Files.h"
 #include "support/qt/Wait.h"
 #include "support/widgets/MessageBoxes.h"
@@ -23,7 +25,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace lv;
 using lv::test::MessageBoxAnswerer;
@@ -198,8 +202,8 @@ TEST_F(PostCaptureDialog, OpenFolderCreatesAndOpensTheCapturesFolder)
     ASSERT_FALSE(QFileInfo::exists(folder));
     runModal([&] { QTest::mouseClick(dialog->Label3, Qt::LeftButton); });
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    ASSERT_EQ(desktop.urls.size(), 1u);
-    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(folder));
+    ASSERT_EQ(desktop.urls().size(), 1u);
+    EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(folder));
 }
 
 TEST_F(PostCaptureDialog, OpenFolderClicksTheMainWindowsFolderButtonWhenWired)
@@ -210,7 +214,7 @@ TEST_F(PostCaptureDialog, OpenFolderClicksTheMainWindowsFolderButtonWhenWired)
     dialog->btn_abrirCarp = &folderButton;
     runModal([&] { dialog->btnAbrirCarpeta->click(); });
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(desktop.urls.empty());
+    EXPECT_TRUE(desktop.urls().empty());
 }
 
 TEST_F(PostCaptureDialog, OpenFileHandsItToTheDesktopAndStaysOpen)
@@ -218,9 +222,9 @@ TEST_F(PostCaptureDialog, OpenFileHandsItToTheDesktopAndStaysOpen)
     dialog->show();
     QTest::mouseClick(dialog->btnAbrir, Qt::LeftButton);
     QTest::mouseClick(dialog->Label2, Qt::LeftButton);
-    ASSERT_EQ(desktop.urls.size(), 2u);
-    EXPECT_EQ(desktop.urls[0], QUrl::fromLocalFile(file));
-    EXPECT_EQ(desktop.urls[1], QUrl::fromLocalFile(file));
+    ASSERT_EQ(desktop.urls().size(), 2u);
+    EXPECT_EQ(desktop.urls()[0], QUrl::fromLocalFile(file));
+    EXPECT_EQ(desktop.urls()[1], QUrl::fromLocalFile(file));
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -336,6 +340,81 @@ TEST_F(PostCaptureDialog, SendByMailHandsTheFileToTheMailProgramAndCloses)
     EXPECT_EQ(mail.arguments(), expected);
     EXPECT_TRUE(answerer.seen.empty());
     EXPECT_TRUE(QFile::exists(awkward));
+}
+
+// A hand-off that no program takes is told to the user, naming the file or
+// folder, and the dialog stays open for another choice. The desktop's opener
+// and mail program fail as xdg-open and xdg-email do when they find no
+// program (exit 3, a line on stderr only), or are not there at all.
+TEST_F(PostCaptureDialog, HandOffsThatFailAreToldAndKeepTheDialog)
+{
+    const QString folder = SharedState().CapturesFolder;
+    const QByteArray noProgram = "echo \"no method available for opening '$1'\" >&2; exit 3";
+    const QString openFailed = "No se pudo abrir el archivo:\n" + file
+        + "\n\nNo se encontró un programa asociado para abrirlo.";
+    const QString folderFailed = "No se pudo abrir la carpeta:\n" + folder
+        + "\n\nNo se encontró un programa para abrir carpetas.";
+    const QString mailFailed = "No se pudo enviar el archivo por email:\n" + file
+        + "\n\nNo se encontró un programa de correo que abra el mensaje.";
+    const std::function<QToolButton*()> buttons[] = {
+        [&] { return dialog->btnAbrir; }, [&] { return dialog->btnAbrirCarpeta; }, [&] { return dialog->btnEnviar; }};
+    const QString texts[] = {openFailed, folderFailed, mailFailed};
+    for (bool openerThere : {true, false}) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(::testing::Message() << "action " << i << (openerThere ? ", failing" : ", missing")
+                                              << " opener");
+            UrlRecorder failing(noProgram);
+            lv::test::MailStandIn mailProgram(noProgram);
+            // Without them, the PATH holds no program at all.
+            std::optional<lv::test::ScopedEnv> path;
+            if (!openerThere)
+                path.emplace("PATH", QFile::encodeName(dir.filePath("nothing")).toStdString());
+            else if (i == 2)
+                mailProgram.activate();
+            TSimpleMail mail;   // looks its program up at its first send, under this PATH
+            dialog->Mail = &mail;
+            MessageBoxAnswerer answerer;
+            bool stayed = false;
+            runModal([&] {
+                QTest::mouseClick(buttons[i](), Qt::LeftButton);
+                stayed = dialog->isVisible();
+                dialog->reject();
+            });
+            EXPECT_TRUE(stayed);
+            ASSERT_EQ(answerer.seen.size(), 1u);
+            EXPECT_EQ(answerer.seen[0].title, "Error");
+            EXPECT_EQ(answerer.seen[0].text, texts[i]);
+            EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(answerer.seen[0].owner, dialog.get());
+            if (openerThere && i < 2) {
+                EXPECT_EQ(failing.urls().size(), 1u);
+            }
+            if (openerThere && i == 2) {
+                EXPECT_TRUE(mailProgram.ran());
+            }
+            dialog->Mail = nullptr;
+        }
+    }
+}
+
+// The folder button of the main window reports a failure itself; the dialog
+// that clicked it learns the outcome from the button and stays.
+TEST_F(PostCaptureDialog, FolderButtonThatFailedKeepsTheDialog)
+{
+    for (bool opened : {false, true}) {
+        SCOPED_TRACE(opened);
+        QPushButton folderButton("Abrir carpeta capturas");
+        QObject::connect(&folderButton, &QPushButton::clicked,
+            [&] { folderButton.setProperty(kFolderOpenedProperty, opened); });
+        dialog->btn_abrirCarp = &folderButton;
+        bool stayed = false;
+        runModal([&] {
+            dialog->btnAbrirCarpeta->click();
+            stayed = dialog->isVisible();
+            dialog->reject();
+        });
+        EXPECT_EQ(stayed, !opened);
+    }
 }
 
 // A main window that only names its controls, as its form does, is found

@@ -9,10 +9,10 @@
 #include "cli/StagedOutput.h"
 #include "cli/TerminalText.h"
 #include "cli/capture/CliCaptureHost.h"
+#include "output/Clipboard.h"
 #include "platform/session/ChooseDesktop.h"
 #include "platform/x11/DisplayConnection.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -81,19 +81,15 @@ bool capture(const CaptureOptions& options)
 }
 
 // The clipboard of X lives in its owner: stay until another program owns it.
-int keepClipboard(QGuiApplication& app)
+int keepClipboard()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard->ownsClipboard())
+    if (!OwnsClipboard())
         return 0;
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
-            QGuiApplication::quit();
-    });
     std::fputs("lentevisor-cli: the picture was copied to the clipboard; it stays there until another program "
                "takes the clipboard over.\n",
         stderr);
-    return app.exec() == 0 ? 0 : 1;
+    ServeClipboardUntilTaken();
+    return 0;
 }
 
 } // namespace
@@ -128,7 +124,7 @@ int RunCapture(const CaptureOptions& options, int argc, char** argv)
         std::fputs("lentevisor-cli: no X display to capture from\n", stderr);
         return 1;
     }
-    return capture(options) ? keepClipboard(app) : 1;
+    return capture(options) ? keepClipboard() : 1;
 }
 
 } // namespace lv::cli

@@ -57,4 +57,31 @@ bool IsWindowShown(unsigned long window)
     return value == kIconicState;
 }
 
+void SetWindowKeptAbove(unsigned long window, bool above)
+{
+    const xcb::Context x = xcb::CurrentContext();
+    if (!x || window == 0 || window > 0x1FFFFFFFul)
+        return;
+    const auto id = static_cast<xcb_window_t>(window);
+    const std::vector<xcb_atom_t> atoms = xcb::InternAtoms(x.conn, {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE"});
+    if (atoms[0] != XCB_ATOM_NONE && atoms[1] != XCB_ATOM_NONE) {
+        constexpr std::uint32_t kRemove = 0;
+        constexpr std::uint32_t kAdd = 1;
+        constexpr std::uint32_t kFromApplication = 1;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = atoms[0];
+        event.data.data32[0] = above ? kAdd : kRemove;
+        event.data.data32[1] = atoms[1];
+        event.data.data32[2] = 0;
+        event.data.data32[3] = kFromApplication;
+        xcb_send_event(x.conn, 0, x.root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(x.conn);
+}
+
 } // namespace lv

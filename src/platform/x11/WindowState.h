@@ -9,4 +9,12 @@ namespace lv {
 // False for a window that was unmapped by its program or no longer exists.
 bool IsWindowShown(unsigned long window);
 
+// Asks the window manager to keep our top-level window above the others, or
+// no longer (the EWMH state _NET_WM_STATE_ABOVE). The window's own dialogs
+// stay above it, as the manager keeps them. Unlike a change of Qt's
+// stay-on-top flag, it keeps the native window (and with it its shape, its
+// place and what is tied to it). Nothing happens off X11 or without a
+// window manager.
+void SetWindowKeptAbove(unsigned long window, bool above);
+
 } // namespace lv

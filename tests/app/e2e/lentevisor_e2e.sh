@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW
+# lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW [CLOSE_WINDOW [CLIPBOARD_MANAGER]]
 # Runs on a display of its own (scripts/with-x.sh --wm). Each scenario starts
 # its own copy of the program from a scratch folder, so that the settings file
 # beside it is the scenario's, drives it with xdotool and checks the files.
@@ -7,6 +7,8 @@ set -u
 scenario=$1
 exe=$2
 pattern=$3
+close_window=${4:-}
+clipboard_manager=${5:-}
 
 work=$(mktemp -d)
 pids=()
@@ -812,6 +814,197 @@ scenario_remote() {
   wait_file "$work/capturas"
   "$work/a/lentevisor" --record || fail "--record to the program that took the socket over: exit $?"
   wait_for 5 caption_is_recording || fail "the program that took the socket over did not record"
+}
+
+# above WIN OTHER: WIN is stacked above OTHER (openbox's stacking list, bottom first).
+above() {
+  local list; list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g')
+  local mine other i=0 w
+  for w in $list; do
+    i=$((i + 1))
+    [ "$(( w ))" = "$1" ] && mine=$i
+    [ "$(( w ))" = "$2" ] && other=$i
+  done
+  [ -n "${mine:-}" ] && [ -n "${other:-}" ] && [ "$mine" -gt "$other" ]
+}
+kept_above() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+
+# While it records, the window stays above the others, also above a window
+# the user clicks into through the hole or that raises itself; the red frame
+# and the caption stay in sight. Afterwards it is as the user chose: not on top.
+scenario_record_kept_above() {
+  record_setup "$work/capturas/"
+  xlogo -geometry 300x200+250+260 & pids+=($!)
+  wait_for 10 has_window '^xlogo$' || fail "no xlogo"
+  local logo; logo=$(xdotool search --name '^xlogo$' | head -1)
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  wait_for 5 above "$win" "$logo" || fail "the window is not above xlogo at the start"
+  kept_above "$win" && fail "on top before the recording, though the user did not ask for it"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  wait_for 5 kept_above "$win" || fail "not kept above while recording: $(xprop -id "$win" _NET_WM_STATE)"
+  log "clicking into xlogo through the hole, then raising it"
+  click_at 350 350
+  sleep 0.5
+  above "$win" "$logo" || fail "xlogo came over the recording window after a click into it"
+  xdotool windowactivate --sync "$logo" 2>/dev/null || true
+  xdotool windowraise "$logo"
+  sleep 0.5
+  above "$win" "$logo" || fail "xlogo came over the recording window when raised"
+  [ "$(pixel_at $(( X + 2 )) $(( Y + 150 )))" = "#C01010" ] || fail "the red frame is hidden"
+  caption_is_recording || fail "caption while recording: $(xdotool getwindowname "$win")"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_for 5 not kept_above "$win" || fail "still on top after the recording: $(xprop -id "$win" _NET_WM_STATE)"
+  xdotool windowactivate --sync "$logo" 2>/dev/null || true
+  xdotool windowraise "$logo"
+  wait_for 5 above "$logo" "$win" || fail "xlogo cannot come over the window after the recording"
+}
+
+# The user's own "Siempre arriba" stays after a recording.
+scenario_record_on_top_kept() {
+  record_setup "$work/capturas/"
+  click_toolbar 115 18
+  # The toggle gives the window a new native window.
+  main_window_kept_above() { win=$(main_window "$pid"); [ -n "$win" ] && kept_above "$win"; }
+  wait_for 5 main_window_kept_above || fail "the toolbar toggle did not put the window on top"
+  win=$(main_window "$pid")
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 1
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  sleep 0.5
+  kept_above "$win" || fail "the user's on-top choice was lost by the recording"
+}
+
+# With "Retardo" at 3 s in the settings file, Ctrl+F12 counts down in the
+# caption and captures what is on the screen once the time is up (the pattern
+# turned negative meanwhile); Esc in the window calls a waiting capture off.
+caption_counts() { xdotool getwindowname "$win" | grep -q "^Capturando en $1 s\.\.\. (Esc cancela)\$"; }
+scenario_delay() {
+  "$pattern" 100 100 601 501 "$work/pattern.png" & pids+=($!)
+  local pattern_pid=$!
+  wait_for 10 test -s "$work/pattern.png" || fail "pattern window did not start"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=BMP Retardo=3 \
+    CheckNoMostrarMsgGuardada=1 "carpetaCapturas=$work/capturas/"
+  start a; wait_main_window "$pid"
+  geometry "$win"
+  convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage -negate "$work/negative.png"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  kill -USR1 "$pattern_pid"
+  wait_for 3 caption_counts 2 || fail "the count-down did not go on: $(xdotool getwindowname "$win")"
+  has_file "$work/capturas" && fail "captured before the time was up"
+  wait_file "$work/capturas" 10
+  convert "$file" "$work/got.png"
+  below "$(rmse "$work/got.png" "$work/negative.png")" 0.02 || fail "the capture is not what the screen showed when the time was up"
+  wait_for 5 caption_is_plain || fail "caption after the capture: $(xdotool getwindowname "$win")"
+  rm -f "$work/capturas"/*
+
+  log "Esc calls a waiting capture off"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  xdotool windowactivate --sync "$win" 2>/dev/null || true
+  xdotool key Escape
+  wait_for 3 caption_is_plain || fail "Esc did not call the capture off: $(xdotool getwindowname "$win")"
+  sleep 4
+  has_file "$work/capturas" && fail "captured after Esc"
+
+  log "a recording started meanwhile calls the capture off"
+  xdotool key ctrl+F12
+  wait_for 3 caption_counts 3 || fail "no count-down: $(xdotool getwindowname "$win")"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 4
+  caption_is_recording || fail "caption while recording: $(xdotool getwindowname "$win")"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_file "$work/capturas"
+  case "$file" in *.gif) ;; *) fail "not the recording: $file" ;; esac
+  sleep 1
+  [ "$(ls "$work/capturas" | wc -l)" = 1 ] || fail "more than the recording: $(ls "$work/capturas")"
+  sed -i '/^Retardo=/d' "$work/a/Lentevisor.ini"
+  close_by_term "$pid"
+  grep -qx Retardo=3 "$work/a/Lentevisor.ini" || fail "the delay was not written at close"
+}
+
+# clipboard_png FILE: the clipboard's picture, as another program reads it.
+clipboard_png() { xclip -selection clipboard -t image/png -o >"$1" 2>/dev/null && [ -s "$1" ]; }
+clipboard_owned() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }
+
+# The picture copied last stays on the clipboard after the window is closed,
+# where no clipboard manager takes it over: the program's process stays,
+# without a window, until another program takes the clipboard, and then ends.
+# Under a window manager (WM=1) and without one.
+scenario_clipboard_kept() {
+  start_pattern 100 100 601 501 "$work/pattern.png"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=CLI \
+    "carpetaCapturas=$work/capturas/"
+  start a; local first=$pid; wait_main_window "$first"
+  geometry "$win"
+  xdotool key ctrl+F12
+  wait_for 10 clipboard_owned || fail "nothing on the clipboard after the capture"
+  # The confirmation "Captura realizada" is answered first.
+  wait_for 10 has_window '^Captura realizada$' "$first" || fail "no confirmation of the copy"
+  local box; box=$(xdotool search --all --pid "$first" --name '^Captura realizada$' | head -1)
+  "$close_window" "$box"
+  wait_for 10 not has_window '^Captura realizada$' "$first" || fail "the confirmation did not close"
+  clipboard_png "$work/before.png" || fail "the clipboard gives no PNG"
+  [ "$(identify -format '%wx%h' "$work/before.png")" = "349x250" ] \
+    || fail "clipboard picture is $(identify -format '%wx%h' "$work/before.png")"
+  if [ "${WM:-1}" = 1 ]; then
+    convert "$work/pattern.png" -crop "349x250+$(( X + 4 - 100 ))+$(( Y + 59 - 100 ))" +repage "$work/expected.png"
+    convert "$work/before.png" "$work/got.png"
+    same_pixels "$work/got.png" "$work/expected.png" || fail "the clipboard holds no picture of the hole"
+  fi
+
+  log "closing the window"
+  "$close_window" "$win" || fail "could not ask the window to close"
+  wait_for 15 not has_main_window "$pid" || fail "the window did not close"
+  grep -qx UltimoFormato=CLI "$work/a/Lentevisor.ini" || fail "the settings were not written at close"
+  clipboard_png "$work/after.png" || fail "the clipboard is empty once the window is closed"
+  same_pixels "$work/after.png" "$work/before.png" || fail "the clipboard changed when the window closed"
+  kill -0 "$first" 2>/dev/null || fail "no process keeps the clipboard"
+  grep -q 'stays on the clipboard until another program' "$work/a.log" || fail "nothing says why the program stays"
+  # A new copy of the program starts and takes the hot key meanwhile.
+  start a; local second=$pid; wait_main_window "$second"
+  "$close_window" "$win"
+  wait_for 15 bash -c "! kill -0 $second 2>/dev/null" || fail "the second copy did not end on close"
+
+  log "another program takes the clipboard over"
+  printf 'otra cosa' | xclip -selection clipboard -quiet & pids+=($!)
+  wait_for 15 bash -c "! kill -0 $first 2>/dev/null" || fail "the program stays after losing the clipboard"
+  wait "$first"; local rc=$?
+  [ "$rc" = 0 ] || fail "exit status $rc"
+  [ "$(xclip -selection clipboard -o)" = "otra cosa" ] || fail "the other program's text is not on the clipboard"
+}
+
+# Where a clipboard manager runs, the program hands it the picture when the
+# window closes and ends at once; the manager serves the same pixels.
+scenario_clipboard_manager() {
+  "$clipboard_manager" >"$work/manager.out" 2>&1 & pids+=($!)
+  wait_for 10 grep -qx ready "$work/manager.out" || fail "the clipboard manager did not start"
+  start_pattern 100 100 601 501 "$work/pattern.png"
+  install_copy a
+  write_ini a top=120 left=150 width=357 height=313 FirstRun=0 UltimoFormato=CLI \
+    "carpetaCapturas=$work/capturas/"
+  start a; local first=$pid; wait_main_window "$first"
+  xdotool key ctrl+F12
+  wait_for 10 clipboard_owned || fail "nothing on the clipboard after the capture"
+  wait_for 10 has_window '^Captura realizada$' "$first" || fail "no confirmation of the copy"
+  "$close_window" "$(xdotool search --all --pid "$first" --name '^Captura realizada$' | head -1)"
+  wait_for 10 not has_window '^Captura realizada$' "$first" || fail "the confirmation did not close"
+  clipboard_png "$work/before.png" || fail "the clipboard gives no PNG"
+  "$close_window" "$win" || fail "could not ask the window to close"
+  wait_for 15 bash -c "! kill -0 $first 2>/dev/null" || fail "the program stays though a clipboard manager runs"
+  wait "$first"; local rc=$?
+  [ "$rc" = 0 ] || fail "exit status $rc"
+  grep -q '^saved ' "$work/manager.out" || fail "the clipboard manager was not handed the picture"
+  clipboard_png "$work/after.png" || fail "the clipboard is empty once the program has ended"
+  same_pixels "$work/after.png" "$work/before.png" || fail "the manager serves other pixels"
 }
 
 "scenario_$scenario"

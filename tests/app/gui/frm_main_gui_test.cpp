@@ -6,7 +6,10 @@
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "dialogs/FrmCapGuar.h"
+#include "support/Environment.h"
 #include "support/app/MainWindowTest.h"
+#include "support/qt/Files.h"
 #include "support/qt/Wait.h"
 #include "support/qt/XTools.h"
 #include "support/widgets/Backdrop.h"
@@ -16,6 +19,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFile>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QApplication>
 #include <QGuiApplication>
@@ -24,6 +30,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -250,6 +257,7 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         {"Siemprearriba1", "Siempre arriba", true, true, false},
         {"MostrarGuardarMsg", "Mostrar opciones despues de capturar", true, true, true},
         {"Consonido1", "Con sonido", true, true, true},
+        {"Retardo1", "Retardo", true, false, false},
         {"CTRLF12paracapturar1", "- Usar CTRL+F12 para capturar -", false, false, false},
         {"N1", "", true, false, false},
         {"amaospredefinidos1", "- Tamaños predefinidos -", false, false, false},
@@ -278,6 +286,21 @@ TEST_F(FrmMainTest, MenuHasItsEntriesInOrder)
         EXPECT_EQ(a->isChecked(), e.checked);
     }
     EXPECT_EQ(w->Ayudarpida1->shortcut(), QKeySequence(Qt::Key_F1));
+    // The delays are radio items of a submenu, none chosen at start.
+    ASSERT_EQ(w->Retardo1->menuAction(), w->PopupMenu1->actions()[16]);
+    const std::pair<const char*, const char*> delays[] = {
+        {"Sinretardo1", "Sin retardo"}, {"N3segundos1", "3 segundos"}, {"N5segundos1", "5 segundos"},
+        {"N10segundos1", "10 segundos"}};
+    const QList<QAction*> delayItems = w->Retardo1->actions();
+    ASSERT_EQ(delayItems.size(), std::size(delays));
+    for (qsizetype i = 0; i < delayItems.size(); ++i) {
+        SCOPED_TRACE(delays[i].first);
+        EXPECT_EQ(delayItems[i]->objectName(), QLatin1String(delays[i].first));
+        EXPECT_EQ(delayItems[i]->text(), QString::fromUtf8(delays[i].second));
+        EXPECT_TRUE(delayItems[i]->isCheckable());
+        EXPECT_EQ(delayItems[i]->isChecked(), i == 0);
+    }
+    EXPECT_EQ(w->captureDelay(), 0);
     // Only one of the recording's two items shows: the stop while recording.
     EXPECT_TRUE(w->GrabarGIF1->isVisible());
     EXPECT_FALSE(w->Detenergrabacin1->isVisible());
@@ -421,6 +444,90 @@ TEST_F(FrmMainTest, CaptureButtonInActiveWindowModeOnlyExplains)
     EXPECT_EQ(SharedState().CaptureCount, 0);
     EXPECT_FALSE(w->Ultimacaptura1->isEnabled());
     EXPECT_EQ(w->windowTitle(), caption);
+}
+
+// With a delay, the capture waits: the caption counts the seconds down, and
+// the file comes once they have passed. Esc calls a waiting capture off and
+// does nothing else (the mode stays); a second request while one waits is dropped.
+TEST_F(FrmMainTest, DelayCountsDownInTheCaptionAndEscCallsItOff)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SharedState().CapturesFolder = dir.filePath("capturas/");
+    w->BMP1->trigger();
+    windows->Dialogs.setNoShowAfterCapture(true);
+    const QString holeCaption = w->windowTitle();
+    auto files = [&] { return QDir(SharedState().CapturesFolder).entryList(QDir::Files); };
+
+    w->N3segundos1->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    w->btn_capturar->click();
+    EXPECT_TRUE(w->isCountingDown());
+    EXPECT_EQ(w->windowTitle(), "Capturando en 3 s... (Esc cancela)");
+    w->btn_capturar->click(); // dropped: one capture waits at a time
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == "Capturando en 2 s... (Esc cancela)"; }, 3000));
+    EXPECT_TRUE(files().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == "Capturando en 1 s... (Esc cancela)"; }, 3000));
+    EXPECT_TRUE(files().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !files().isEmpty(); }, 10000));
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_FALSE(w->isCountingDown());
+    ASSERT_TRUE(WaitUntil([&] { return w->windowTitle() == holeCaption; }));
+    Settle(1500);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
+
+    w->btn_pantalla_completa->click();
+    w->btn_capturar->click();
+    EXPECT_EQ(w->windowTitle(), "Capturando en 3 s... (Esc cancela)");
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isCountingDown());
+    EXPECT_EQ(w->windowTitle(), "Lentevisor - por Quirovan");
+    EXPECT_EQ(w->captureMode(), CaptureMode::FullScreen);
+    Settle(3500);
+    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(SharedState().CaptureCount, 1);
+}
+
+// A captures folder that no program opens is told, naming the folder: over
+// the main window from its button or its menu item, over the post-capture
+// dialog from there (which then stays open). The desktop's opener fails as
+// xdg-open does when it knows no program for folders.
+TEST_F(FrmMainTest, FolderThatNoProgramOpensIsTold)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    test::WriteScript(bin.filePath("xdg-open"), "#!/bin/sh\necho \"no method available for opening '$1'\" >&2\nexit 3\n");
+    const test::ScopedEnv path("PATH", QFile::encodeName(bin.path()).toStdString());
+    SharedState().CapturesFolder = bin.filePath("capturas/");
+    const QString expected = "No se pudo abrir la carpeta:\n" + SharedState().CapturesFolder
+        + "\n\nNo se encontró un programa para abrir carpetas.";
+
+    MessageBoxAnswerer answerer;
+    w->btn_abrirCarp->click();
+    w->Abrircarpetacapturas1->trigger();
+    ASSERT_EQ(answerer.seen.size(), 2u);
+    for (const test::SeenBox& box : answerer.seen) {
+        EXPECT_EQ(box.title, "Error");
+        EXPECT_EQ(box.text, expected);
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.owner, w);
+    }
+    EXPECT_TRUE(QFileInfo(SharedState().CapturesFolder).isDir());
+
+    TFrmCapGuar* dialog = windows->Dialogs.FrmCapGuar;
+    bool stayed = false;
+    test::WhenModal(dialog, [&] {
+        dialog->btnAbrirCarpeta->click();
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    dialog->exec();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(answerer.seen.size(), 3u);
+    EXPECT_EQ(answerer.seen[2].text, expected);
+    EXPECT_EQ(answerer.seen[2].owner, dialog);
 }
 
 } // namespace

@@ -157,6 +157,38 @@ TEST_F(FrmMainSettingsTest, EveryFormatRoundTripsThroughTheFile)
     }
 }
 
+// The wait before a capture survives a restart as its seconds; a value the
+// menu does not offer leaves none.
+TEST_F(FrmMainSettingsTest, CaptureDelayRoundTripsThroughTheFile)
+{
+    const std::tuple<QAction* TFrmMain::*, int, const char*> delays[] = {
+        {&TFrmMain::N3segundos1, 3, "3"},
+        {&TFrmMain::N5segundos1, 5, "5"},
+        {&TFrmMain::N10segundos1, 10, "10"},
+        {&TFrmMain::Sinretardo1, 0, "0"},
+    };
+    for (const auto& [item, seconds, storedAs] : delays) {
+        SCOPED_TRACE(storedAs);
+        windows.reset();
+        writeSettings({{"FirstRun", "0"}, {"Retardo", seconds == 3 ? "5" : "3"}});
+        start();
+        (w->*item)->trigger();
+        EXPECT_EQ(w->captureDelay(), seconds);
+        w->close();
+        EXPECT_EQ(stored("Retardo"), QLatin1String(storedAs));
+
+        windows.reset();
+        start();
+        EXPECT_EQ(w->captureDelay(), seconds);
+        EXPECT_TRUE((w->*item)->isChecked());
+    }
+    windows.reset();
+    writeSettings({{"FirstRun", "0"}, {"Retardo", "7"}});
+    start();
+    EXPECT_EQ(w->captureDelay(), 0);
+    EXPECT_TRUE(w->Sinretardo1->isChecked());
+}
+
 // Ending through exit() without a close (Qt does that when the X server goes
 // away) writes what a close would, unless a close already has: the exit
 // handlers are run here in place of exit().
