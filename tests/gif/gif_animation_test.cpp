@@ -3,6 +3,7 @@
 // follow the timestamps, and a target that fills up must still hold a GIF.
 #include "gif/GIFAnimationWriter.h"
 #include "platform/Errors.h"
+#include "GifTestSupport.h"
 #include "support/Decoders.h"
 #include "support/FillingStream.h"
 
@@ -475,6 +476,38 @@ TEST(AnimationWriter, AFullDiskLeavesAGifOfTheWholeFrames)
         EXPECT_LT(gif.pictures.size(), shown.size());
         for (std::size_t k = 0; k < gif.pictures.size(); ++k)
             EXPECT_EQ(WorstChannelError(gif.pictures[k], frames[shown[k]]), 0) << "picture " << k;
+    }
+}
+
+// The bytes of finished recordings, to notice any change in what the writer
+// writes: global entries handed out, local tables, frames sent again,
+// transparency and delays on an uneven clock.
+TEST(AnimationWriter, GoldenBytesOfFinishedRecordings)
+{
+    Frame approximated(80, 60, Rgb(250, 250, 250));
+    for (int i = 0; i < 900; ++i)
+        approximated.Set(i % 80, i / 80, Rgb(i % 7 * 30, (i / 7) % 16 * 16, i / 112 * 9));
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"typing", Typing(70, 40, 20), 0xf2fd56aa8c1ecfecull},
+        {"moving box", MovingBox(90, 70, 12), 0x2561a2a76290ca0dull},
+        {"all change", AllChange(64, 48, 5), 0x4fd86743345683e2ull},
+        {"many colours", ManyColours(96, 64, 4), 0xb6ba352c3421beb2ull},
+        {"approximated, then still", std::vector<Frame>(8, approximated), 0xe06318d1b1a6dc20ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int64_t> times;
+        std::int64_t t = 5000000;
+        for (std::size_t i = 0; i < c.frames.size(); ++i, t += 33333 + 17000 * static_cast<std::int64_t>(i % 3))
+            times.push_back(t);
+        lv::MemoryStream out;
+        Record(out, c.frames, times, t + 4000);
+        EXPECT_EQ(lv::gif::test::Fnv1a(out.data()), c.hash);
     }
 }
 
