@@ -405,6 +405,41 @@ TEST(AnimationWriter, UnchangedFramesLengthenTheFrameBefore)
     EXPECT_EQ(gif.delays[0], 100);
 }
 
+// Whatever ends the program, every frame added is in the file and the file
+// is a whole GIF: read back after each frame, without Finish() or the
+// destructor, it shows every frame so far, the newest last, and its delays
+// cover the time up to the last frame added, a still screen's included.
+TEST(AnimationWriter, TheFileHoldsEveryFrameAddedAtOnce)
+{
+    std::vector<Frame> frames = MovingBox(60, 40, 3);
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(frames.back()); // a still screen for a while
+    frames.push_back(MovingBox(60, 40, 4).back());
+    const auto times = EvenTimes(frames.size(), 250000);
+    lv::MemoryStream out;
+    TGIFAnimationWriter writer(out, 60, 40);
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("after frame " + std::to_string(i));
+        writer.AddFrame(frames[i].Rows(), times[i]);
+        if (i == 0 || !frames[i].SameAs(frames[i - 1]))
+            ++shown;
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_EQ(gif.pictures.size(), shown);
+        EXPECT_EQ(WorstChannelError(gif.pictures.back(), frames[i]), 0);
+        int sum = 0;
+        for (const int d : gif.delays)
+            sum += d;
+        // The newest frame has lasted until this grab; one just come, the shortest delay.
+        const int sinceFirst = static_cast<int>((times[i] - times[0]) / 10000);
+        const bool justCome = i == 0 || !frames[i].SameAs(frames[i - 1]);
+        EXPECT_EQ(sum, sinceFirst + (justCome ? TGIFAnimationWriter::kMinDelayCs : 0));
+    }
+    writer.Finish(times.back() + 250000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    EXPECT_EQ(gif.delays, (std::vector<int>{25, 25, 125, 25}));
+}
+
 // Nothing to show: the header, the loop and the trailer (no decoder has
 // anything to draw, giflib calls it a file without images).
 TEST(AnimationWriter, AFileWithoutFramesIsHeaderLoopAndTrailer)

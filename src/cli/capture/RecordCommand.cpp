@@ -29,8 +29,8 @@ extern "C" void requestStop(int)
     gStopRequested.store(true);
 }
 
-// Ctrl+C and SIGTERM end the recording, not the program, while it lasts:
-// the file still gets its last frame's delay and stays whole.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) end the recording, not
+// the program, while it lasts: the file still gets its last frame's delay.
 class StopSignals {
 public:
     StopSignals()
@@ -41,11 +41,13 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &oldInt_);
         sigaction(SIGTERM, &action, &oldTerm_);
+        sigaction(SIGHUP, &action, &oldHup_);
     }
     ~StopSignals()
     {
         sigaction(SIGINT, &oldInt_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGHUP, &oldHup_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -53,6 +55,7 @@ public:
 private:
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
 };
 
 QRect recordedArea(const RecordOptions& options, IDesktopBackend& desktop)

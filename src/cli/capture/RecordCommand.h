@@ -5,7 +5,7 @@
 namespace lv::cli {
 
 // Records and returns the exit status: 0 the file was written (its path is
-// printed on stdout), also when Ctrl+C (SIGINT) or SIGTERM ended the
+// printed on stdout), also when Ctrl+C (SIGINT), SIGTERM or SIGHUP ended the
 // recording early; 1 no X display, the screen could not be read or the file
 // could not be written (the reason on stderr; the frames written so far stay
 // a valid GIF). argc/argv go to the application object.
