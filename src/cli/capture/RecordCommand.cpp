@@ -70,6 +70,30 @@ QRect recordedArea(const RecordOptions& options, IDesktopBackend& desktop)
     }
 }
 
+std::string rectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + ","
+        + std::to_string(r.height());
+}
+
+// The part of `area` on the screen: frames of what is off it would only be
+// white, and an area far larger than the screen would take gigabytes of
+// them. Empty, with the reason told, when nothing of it is on the screen.
+QRect onScreen(const QRect& area, IDesktopBackend& desktop)
+{
+    const QRect screen = desktop.screenRect();
+    if (screen.isEmpty() || area.isEmpty() || screen.contains(area))
+        return area;
+    const QRect part = area.intersected(screen);
+    if (part.isEmpty())
+        std::fprintf(stderr, "lentevisor-cli: the area %s lies outside the screen (%s)\n", rectText(area).c_str(),
+            rectText(screen).c_str());
+    else
+        std::fprintf(stderr, "lentevisor-cli: the area %s reaches past the screen (%s): recording %s\n",
+            rectText(area).c_str(), rectText(screen).c_str(), rectText(part).c_str());
+    return part;
+}
+
 void sayCannotWrite(const std::string& path)
 {
     std::fprintf(stderr,
@@ -96,7 +120,10 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
-    const QRect area = recordedArea(options, *desktop);
+    const QRect wanted = recordedArea(options, *desktop);
+    const QRect area = onScreen(wanted, *desktop);
+    if (area.isEmpty() && !wanted.isEmpty())
+        return 1;
     if (!IsRecordableArea(area)) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);
         return 1;
