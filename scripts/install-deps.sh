@@ -8,6 +8,8 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils x11-apps xclip x11-xserver-utils
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
+  # Peak memory of a command, where address space cannot bound it (AddressSanitizer).
+  time
   fontconfig fonts-dejavu-core
   # A headless Wayland desktop (sway, with XWayland) for the tests of what the
   # program does there, and grim, the witness its pictures there are compared with.

@@ -58,9 +58,21 @@ QString failureText(const KeyBindingError& e, const QString& keyName, const QStr
 void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding* binding, TSettingsHotKey& capture,
     TSettingsHotKey& record)
 {
-    if (desktop.can(DesktopCapability::GlobalKeys) || !binding) {
+    capture.warnUnusableSetting(parent);
+    record.warnUnusableSetting(parent);
+    // One key cannot do both: the capture keeps it, the recording goes without.
+    const bool clash = record.key() == capture.key();
+    if (clash)
+        ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
+            QStringLiteral("No se pudo registrar la hot-key %1 para grabar porque es la misma que la de capturar.")
+                .arg(GlobalHotKey::displayName(record.key())));
+    const auto grabBoth = [&] {
         capture.grabOrWarn(parent);
-        record.grabOrWarn(parent);
+        if (!clash)
+            record.grabOrWarn(parent);
+    };
+    if (desktop.can(DesktopCapability::GlobalKeys) || !binding) {
+        grabBoth();
         return;
     }
     const QString settingsPath = SettingsFilePath();
@@ -73,8 +85,7 @@ void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding*
         file.save();
     }
     if (!agreed) {
-        capture.grabOrWarn(parent);
-        record.grabOrWarn(parent);
+        grabBoth();
         return;
     }
 
@@ -87,6 +98,8 @@ void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding*
     };
     QStringList configLines;
     for (const KeyToBind& key : keys) {
+        if (clash && &key.hotKey == &record)
+            continue;
         const QString keyName = GlobalHotKey::displayName(key.hotKey.key());
         try {
             const QString line = binding->bind(QLatin1String(key.id), key.title, key.hotKey.key(),

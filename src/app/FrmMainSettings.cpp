@@ -3,12 +3,14 @@
 
 #include "app/MainDialogs.h"
 #include "app/ServerPosition.h"
+#include "app/ShowMessage.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 
 #include <QAction>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -26,6 +28,14 @@ void TFrmMain::FormActivate()
     // Read once: a settings file of any size costs one pass.
     const TProfileFile file(SettingsFilePath());
     TSharedState& state = SharedState();
+    // Not read, and not written at the end either: the user should know why
+    // the options they set are not there.
+    if (file.tooLarge())
+        ShowMessage(this, MessageIcon::Warning, QStringLiteral("Lentevisor"),
+            QStringLiteral("El archivo de configuración %1 es demasiado grande (más de 16 MB): Lentevisor no lo ha "
+                           "leído y no guardará en él sus opciones. Bórralo o cámbialo de sitio para que vuelva a "
+                           "guardarlas.")
+                .arg(QDir::toNativeSeparators(SettingsFilePath())));
 
     // Each value is applied at once; a size change lays the hole out again.
     move(x(), file.readInt(kSection, QStringLiteral("top"), y()));

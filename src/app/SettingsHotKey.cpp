@@ -8,13 +8,39 @@
 
 namespace lv {
 
+namespace {
+
+// The key the settings file names, or `defaultKey`; `unusable` gets the
+// file's text when it names no key we can use.
+QKeyCombination keyOfSettings(QLatin1StringView settingsKey, QKeyCombination defaultKey, QString& unusable)
+{
+    const QString text = TProfileFile(SettingsFilePath()).readString(settings::kSection, settingsKey, {}).trimmed();
+    if (text.isEmpty())
+        return defaultKey;
+    if (const auto key = GlobalHotKey::parseKey(text))
+        return *key;
+    unusable = text;
+    return defaultKey;
+}
+
+} // namespace
+
 TSettingsHotKey::TSettingsHotKey(IDesktopBackend& desktop, QLatin1StringView settingsKey,
     QKeyCombination defaultKey, std::function<void()> pressed)
-    : key_(GlobalHotKey::parseKey(
-          TProfileFile(SettingsFilePath()).readString(settings::kSection, settingsKey, {}))
-              .value_or(defaultKey)),
+    : key_(keyOfSettings(settingsKey, defaultKey, unusableSetting_)),
       globalKey_(desktop.makeGlobalKey(key_, std::move(pressed)))
 {
+}
+
+void TSettingsHotKey::warnUnusableSetting(QWidget* parent) const
+{
+    if (unusableSetting_.isEmpty())
+        return;
+    ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
+        QStringLiteral("No se pudo registrar la hot-key %1 del archivo de configuración porque no es una tecla que "
+                       "se pueda usar (no existe, o el sistema la reserva, como CTRL+ALT+F1 a F12 para cambiar de "
+                       "consola). Se usa %2 en su lugar.")
+            .arg(unusableSetting_, GlobalHotKey::displayName(key_)));
 }
 
 TSettingsHotKey::~TSettingsHotKey() = default;

@@ -1,12 +1,13 @@
 #pragma once
 // A global hot key the user may choose in the settings file: the capture's
 // and the recording's keys follow the same rules. A key from the file that can
-// be grabbed, else the default; a key another program holds is reported and
-// the program goes on without it.
+// be grabbed, else the default (and the user is told); a key another program
+// holds is reported and the program goes on without it.
 #include "desktop/DesktopBackend.h"
 
 #include <QKeyCombination>
 #include <QLatin1StringView>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -33,8 +34,14 @@ public:
     bool grab(std::optional<QKeyCombination> key = std::nullopt);
     // grab(), and a warning over `parent` when it fails.
     void grabOrWarn(QWidget* parent);
+    // The settings file's value when it names no key we can use (the
+    // default key is taken instead); empty when it was usable or unset.
+    const QString& unusableSetting() const { return unusableSetting_; }
+    // Warns over `parent` that the file's key is not used, when it is not.
+    void warnUnusableSetting(QWidget* parent) const;
 
 private:
+    QString unusableSetting_;
     QKeyCombination key_;
     std::unique_ptr<IGlobalKey> globalKey_; // null when the desktop has no global keys
 };

@@ -17,6 +17,8 @@ namespace {
 // parse or rewrite, so reads give defaults and writes refuse.
 constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
+constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+
 // "[name]" (an unclosed bracket runs to the end of the line) → the trimmed name.
 std::optional<QByteArrayView> sectionName(QByteArrayView text)
 {
@@ -90,11 +92,13 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
         return;
     if (f.size() > kMaxProfileBytes || !f.open(QIODevice::ReadOnly)) {
         readable_ = false;
+        tooLarge_ = f.size() > kMaxProfileBytes;
         return;
     }
     data_ = f.read(kMaxProfileBytes + 1);
     if (data_.size() > kMaxProfileBytes) {
         readable_ = false;
+        tooLarge_ = true;
         data_.clear();
         return;
     }
@@ -103,7 +107,10 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
     auto view = [&data](qsizetype from, qsizetype length) {
         return QByteArray::fromRawData(data.constData() + from, length);
     };
-    qsizetype start = 0;
+    // A UTF-8 byte order mark (some editors write one) is no part of the
+    // first line: behind it, the first section's name would not be seen.
+    hasBom_ = data.startsWith(kBom);
+    qsizetype start = hasBom_ ? kBom.size() : 0;
     while (start < data.size()) {
         const qsizetype nl = data.indexOf('\n', start);
         if (nl < 0) {
@@ -225,6 +232,8 @@ bool TProfileFile::save()
     // more than the copy.
     QByteArray bytes;
     bytes.reserve(data_.size() + 256);
+    if (hasBom_)
+        bytes += kBom;
     for (const Line& line : lines_) {
         bytes += line.text;
         if (line.ending == Ending::CrLf)

@@ -33,6 +33,9 @@ public:
     // file, so a failed write loses nothing. False when that fails or when
     // the file could not be read.
     bool save();
+    // The file is there but larger than any settings file (16 MB): it was
+    // not read, and save() leaves it alone.
+    bool tooLarge() const { return tooLarge_; }
 
 private:
     enum class Ending : unsigned char { None, Lf, CrLf }; // None: a last line without one
@@ -50,6 +53,8 @@ private:
     std::vector<Line> lines_;
     Ending newline_ = Ending::Lf; // the file's own style, kept for lines we add
     bool readable_ = true;
+    bool tooLarge_ = false;
+    bool hasBom_ = false; // kept in front of the first line when saved
     bool changed_ = false;
 };
 

@@ -33,7 +33,7 @@ Bitmap decodeFile(const std::string& path, PpmDecoder&& decodePpm, PngDecoder&& 
         if (isPpm(start))
             return decodePpm(file);
         if (isPng(start))
-            return decodePng(file.bytes());
+            return decodePng(file);
     } catch (const InputError& e) {
         throw InputError(file.name() + ": " + e.what());
     }
@@ -46,7 +46,7 @@ Bitmap ReadInputImage(const std::string& path)
 {
     return decodeFile(
         path, [](InputFile& file) { return DecodePpm(file, PixelFormat::Bits24, false); },
-        [](auto bytes) { return DecodePng(bytes); });
+        [](InputFile& file) { return DecodePng(file); });
 }
 
 Bitmap ReadCaptureImage(const std::string& path, int depth)
@@ -54,7 +54,7 @@ Bitmap ReadCaptureImage(const std::string& path, int depth)
     const PixelFormat format = CaptureFormat(depth);
     return decodeFile(
         path, [format](InputFile& file) { return DecodePpm(file, format, true); },
-        [depth](auto bytes) { return MakeCaptureBitmap(DecodePng(bytes), depth); });
+        [depth](InputFile& file) { return MakeCaptureBitmap(DecodePng(file), depth); });
 }
 
 } // namespace lv::cli

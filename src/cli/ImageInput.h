@@ -40,5 +40,9 @@ Bitmap DecodePng(std::span<const std::uint8_t> file);
 // The same from a file that is read as the rows are decoded, with no copy of
 // the whole file where the file allows it.
 Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent);
+// The same from a file read a chunk at a time up to IEND, so that a header
+// announcing a picture too large, or bytes that are no PNG chunk, are refused
+// before the rest is read.
+Bitmap DecodePng(InputFile& file);
 
 } // namespace lv::cli

@@ -196,10 +196,28 @@ private:
     std::vector<std::uint8_t> rgb_;
 };
 
-Bitmap decodePlain(const PpmLayout& layout, PlainSamples::Fetch fetch, PixelFormat format, bool deviceDependent)
+// The fewest bytes a plain PPM's samples take: a digit each, and something
+// between any two.
+std::uint64_t leastPlainBytes(const PpmLayout& layout)
 {
-    PlainSamples samples(std::move(fetch), layout.pixelOffset,
-        layout.samplesPerRow() * static_cast<std::uint64_t>(layout.height));
+    return 2 * layout.samplesPerRow() * static_cast<std::uint64_t>(layout.height) - 1;
+}
+
+// `available`: how many bytes the file has past the header, counted up to
+// leastPlainBytes(). A file too short for its samples is refused before the
+// picture is made (a header of a few bytes may announce gigabytes), with the
+// error the samples there lead to, as reading them into the picture would.
+Bitmap decodePlain(const PpmLayout& layout, PlainSamples::Fetch fetch, std::uint64_t available, PixelFormat format,
+    bool deviceDependent)
+{
+    const std::uint64_t expected = layout.samplesPerRow() * static_cast<std::uint64_t>(layout.height);
+    PlainSamples samples(std::move(fetch), layout.pixelOffset, expected);
+    if (available < leastPlainBytes(layout)) {
+        const SampleScale scale(layout.maxval);
+        for (std::uint64_t i = 0; i < expected; ++i)
+            scale(samples.next());
+        throw InputError("PPM pixel data is truncated"); // not reached: the samples cannot all be there
+    }
     Bitmap bitmap(layout.width, layout.height, format, deviceDependent);
     RowWriter rows(layout, format);
     for (int y = 0; y < layout.height; ++y)
@@ -225,7 +243,7 @@ Bitmap DecodePpm(std::span<const std::uint8_t> file, PixelFormat format, bool de
             const std::size_t n = std::min<std::size_t>(count, file.size() - static_cast<std::size_t>(offset));
             std::copy_n(file.data() + offset, n, buffer);
             return n;
-        }, format, deviceDependent);
+        }, file.size() - layout.pixelOffset, format, deviceDependent);
     if (file.size() - layout.pixelOffset < layout.pixelBytes)
         raiseTruncated(file.size() - layout.pixelOffset, layout.pixelBytes);
 
@@ -242,10 +260,17 @@ Bitmap DecodePpm(InputFile& file, PixelFormat format, bool deviceDependent)
     checkFormat(format);
     std::vector<std::uint8_t> head;
     const PpmLayout layout = readLayout(file, head);
-    if (layout.plain)
+    if (layout.plain) {
+        // A pipe is kept as it comes in anyway: what a picture of this size
+        // needs at least is read before the picture is made.
+        const std::uint64_t had = file.seekable()
+            ? file.size()
+            : file.streamStart(layout.pixelOffset + leastPlainBytes(layout)).size();
+        const std::uint64_t available = had > layout.pixelOffset ? had - layout.pixelOffset : 0;
         return decodePlain(layout, [&file](std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
             return file.readSome(offset, buffer, count);
-        }, format, deviceDependent);
+        }, available, format, deviceDependent);
+    }
     if (!file.seekable()) // kept as it comes in, up to the picture's end and no further
         return DecodePpm(file.streamStart(layout.pixelOffset + layout.pixelBytes), format, deviceDependent);
     if (file.size() - layout.pixelOffset < layout.pixelBytes)

@@ -92,23 +92,25 @@ void TGIFAnimationWriter::CheckUsable() const
 void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
 {
     CheckUsable();
-    if (!headerWritten_ && !havePending_)
+    if (!headerWritten_)
         firstTimeUs_ = timeUs;
     lastSeenUs_ = std::max(lastSeenUs_, timeUs);
     const TRect rect = ChangedRect(frame);
     if ((rect.Empty() && inexact_.Count() == 0) || !EncodeFrame(frame, rect)) {
         ++framesUnchanged_;
+        // The frame before lasts until now at least: the file says so.
+        if (haveNewest_)
+            SetNewestDelay(timeUs);
         return;
     }
     if (!headerWritten_)
         WriteHeader();
-    if (havePending_)
-        WritePending(timeUs);
-    pending_.data().swap(scratch_.data());
-    havePending_ = true;
-    pendingTimeUs_ = timeUs;
-    pendingTransparent_ = nextTransparent_;
-    pendingTransparentIndex_ = nextTransparentIndex_;
+    if (haveNewest_) {
+        SetNewestDelay(timeUs);
+        writtenCs_ += newestDelay_;
+        haveNewest_ = false;
+    }
+    WriteFrame(timeUs);
     KeepFrame(frame);
 }
 
@@ -118,8 +120,11 @@ void TGIFAnimationWriter::Finish(std::int64_t endTimeUs)
         return;
     if (!headerWritten_)
         WriteHeader();
-    if (havePending_)
-        WritePending(std::max(endTimeUs, pendingTimeUs_));
+    if (haveNewest_) {
+        SetNewestDelay(std::max(endTimeUs, lastSeenUs_));
+        writtenCs_ += newestDelay_;
+        haveNewest_ = false;
+    }
     finished_ = true;
 }
 
@@ -436,9 +441,11 @@ void TGIFAnimationWriter::WriteHeader()
     static constexpr std::uint8_t kLoopForever[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2',
         '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     header.writeBuffer(kLoopForever, sizeof kLoopForever);
+    header.writeBuffer(&kTrailer, 1);
     try {
-        trailerAt_ = target_.position();
-        Append(header.data().data(), header.data().size());
+        const std::int64_t start = target_.position();
+        target_.writeBuffer(header.data().data(), header.data().size());
+        trailerAt_ = start + static_cast<std::int64_t>(header.data().size()) - 1;
     } catch (...) {
         failed_ = true;
         throw;
@@ -470,45 +477,69 @@ void TGIFAnimationWriter::WriteNewGlobalEntries()
     globalOnDisk_ = global_.size();
 }
 
-void TGIFAnimationWriter::WritePending(std::int64_t untilUs)
+std::int64_t TGIFAnimationWriter::DelayUntil(std::int64_t untilUs) const
 {
     // The delays follow the clock, not each other: each frame ends at its
     // successor's time rounded to centiseconds, so rounding never adds up.
     const std::int64_t endCs = (untilUs - firstTimeUs_ + 5000) / 10000;
-    const std::int64_t delay = std::clamp<std::int64_t>(endCs - writtenCs_, kMinDelayCs, kMaxDelayCs);
-    std::uint8_t* control = pending_.data().data();
+    return std::clamp<std::int64_t>(endCs - writtenCs_, kMinDelayCs, kMaxDelayCs);
+}
+
+void TGIFAnimationWriter::SetNewestDelay(std::int64_t untilUs)
+{
+    const std::int64_t delay = DelayUntil(untilUs);
+    if (delay == newestDelay_)
+        return;
+    std::uint8_t bytes[2];
+    PutWord(bytes, static_cast<int>(delay));
+    try {
+        target_.seek(newestControlAt_ + 4, lv::SeekOrigin::Begin);
+        target_.writeBuffer(bytes, sizeof bytes);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+    newestDelay_ = delay;
+}
+
+void TGIFAnimationWriter::WriteFrame(std::int64_t timeUs)
+{
+    const std::int64_t delay = DelayUntil(timeUs);
+    std::uint8_t* control = scratch_.data().data();
     control[0] = 0x21;
     control[1] = 0xF9;
     control[2] = 0x04;
     // Disposal 1 (leave the frame in place): the next frame draws over it.
-    control[3] = static_cast<std::uint8_t>((1 << 2) | (pendingTransparent_ ? 1 : 0));
+    control[3] = static_cast<std::uint8_t>((1 << 2) | (nextTransparent_ ? 1 : 0));
     PutWord(control + 4, static_cast<int>(delay));
-    control[6] = pendingTransparent_ ? pendingTransparentIndex_ : 0;
+    control[6] = nextTransparent_ ? nextTransparentIndex_ : 0;
     control[7] = 0;
     WriteNewGlobalEntries();
     const std::int64_t frameStart = trailerAt_;
-    try {
-        Append(pending_.data().data(), pending_.data().size());
-    } catch (...) {
-        failed_ = true;
-        try {
-            target_.seek(frameStart, lv::SeekOrigin::Begin);
-            target_.writeBuffer(&kTrailer, 1);
-        } catch (...) {
-            // The trailer behind the last whole frame may still stand.
-        }
-        throw;
-    }
-    writtenCs_ += delay;
+    Append(scratch_.data().data(), scratch_.data().size());
+    haveNewest_ = true;
+    newestControlAt_ = frameStart;
+    newestDelay_ = delay;
     ++framesWritten_;
-    havePending_ = false;
 }
 
 void TGIFAnimationWriter::Append(const std::uint8_t* data, std::size_t count)
 {
-    target_.seek(trailerAt_, lv::SeekOrigin::Begin);
-    target_.writeBuffer(data, count);
-    target_.writeBuffer(&kTrailer, 1);
+    // Everything but the first byte goes behind the trailer, with a new
+    // trailer after it; the first byte, written over the old trailer, then
+    // brings the frame in at once. Until then the file ends where it ended: a
+    // write cut short by a full disk or a kill leaves only bytes behind the
+    // trailer, which no reader looks at.
+    try {
+        target_.seek(trailerAt_ + 1, lv::SeekOrigin::Begin);
+        target_.writeBuffer(data + 1, count - 1);
+        target_.writeBuffer(&kTrailer, 1);
+        target_.seek(trailerAt_, lv::SeekOrigin::Begin);
+        target_.writeBuffer(data, 1);
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
     trailerAt_ += static_cast<std::int64_t>(count);
 }
 

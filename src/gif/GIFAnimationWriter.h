@@ -13,14 +13,19 @@
 // again with their exact colours in the next frames that have room for them,
 // so a still screen becomes exact within a few frames.
 //
-// The file on disk is a valid GIF after every frame: the trailer is written
-// at once behind the last complete frame and the next frame goes over it, and
-// new global entries are written in place before the first frame using them.
-// A frame the target refuses halfway is cut off by a trailer put back where
-// that frame began, and the refusal (a StreamError) goes to the caller.
+// The file on disk is a valid GIF at every moment: the trailer stands behind
+// the last complete frame, the next frame is written behind it and comes in
+// when its first byte replaces the trailer, and new global entries are
+// written in place before the first frame using them. A frame the target
+// refuses halfway stays behind the trailer, and the refusal (a StreamError)
+// goes to the caller.
 //
-// A frame's delay is the time to the next frame, so the newest frame waits in
-// memory (encoded) until the next one or Finish() tells how long it lasts.
+// A frame goes to the file as soon as it is encoded, so that whatever ends the
+// program (a kill, a crash) finds every frame grabbed so far on the disk. Its
+// delay, the time to the next frame, is not known yet: it is written as the
+// time the frame has lasted so far, brought up to date in place (two bytes of
+// its graphic control extension) by each frame that shows nothing new, and
+// made final by the next frame or Finish().
 #include "gif/ColorLookup.h"
 #include "gif/ColourCounts.h"
 #include "gif/ExactColorIndex.h"
@@ -57,17 +62,17 @@ public:
     // before simply lasts longer. After a failed write every call raises the
     // same "Stream write error".
     void AddFrame(const TFrameRows& frame, std::int64_t timeUs);
-    // Writes the waiting frame, lasting until `endTimeUs`. The file already
-    // ends with a trailer; a file without frames gets its header and trailer.
+    // Lets the newest frame last until `endTimeUs`. The file already ends
+    // with a trailer; a file without frames gets its header and trailer.
     void Finish(std::int64_t endTimeUs);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Frames in the file so far (the one waiting for its delay not counted).
+    // Frames in the file so far.
     std::size_t FramesWritten() const { return framesWritten_; }
     // Frames that showed nothing new and were folded into the one before.
     std::size_t FramesUnchanged() const { return framesUnchanged_; }
-    // Centiseconds of all delays written.
+    // Centiseconds of all delays made final.
     std::int64_t TotalDelay() const { return writtenCs_; }
 
     // The GCE's shortest delay: players show anything below it far slower.
@@ -105,7 +110,12 @@ private:
         const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours, int colorLimit);
     void WriteHeader();
     void WriteNewGlobalEntries();
-    void WritePending(std::int64_t untilUs);
+    // Writes the frame just encoded behind the last one, lasting as yet the shortest delay.
+    void WriteFrame(std::int64_t timeUs);
+    // The newest frame's delay as if it ended at `untilUs`, written over
+    // the one in the file when it differs.
+    void SetNewestDelay(std::int64_t untilUs);
+    std::int64_t DelayUntil(std::int64_t untilUs) const;
     void Append(const std::uint8_t* data, std::size_t count);
     // What the viewer shows now: the source kept, the approximated pixels marked.
     void KeepFrame(const TFrameRows& frame);
@@ -141,19 +151,18 @@ private:
     std::vector<std::uint8_t> rowState_; // per pixel of a row: exact, approximated or as before
     const std::uint8_t* frameIndices_ = nullptr;
 
-    // The newest frame: room for its graphic control extension, then its
-    // image descriptor, table and raster; what the extension needs besides
-    // the delay. A frame is encoded into `scratch_` (and, the other way, into
-    // `other_`) before it becomes the pending one.
-    lv::MemoryStream pending_;
+    // A frame is encoded into `scratch_` (and, the other way, into `other_`),
+    // behind room for its graphic control extension; what the extension
+    // needs besides the delay.
     lv::MemoryStream scratch_;
     lv::MemoryStream other_;
     bool nextTransparent_ = false;
     std::uint8_t nextTransparentIndex_ = 0;
-    bool havePending_ = false;
-    std::int64_t pendingTimeUs_ = 0;
-    bool pendingTransparent_ = false;
-    std::uint8_t pendingTransparentIndex_ = 0;
+
+    // The newest frame in the file, whose delay may still change.
+    bool haveNewest_ = false;
+    std::int64_t newestControlAt_ = 0; // where its graphic control extension stands
+    std::int64_t newestDelay_ = 0;     // the delay it has in the file now
 
     std::int64_t firstTimeUs_ = 0;
     std::int64_t lastSeenUs_ = 0;

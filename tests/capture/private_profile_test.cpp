@@ -123,3 +123,37 @@ TEST_F(ProfileFile, NamesOfOtherLengthsAndCasesAreTold)
     EXPECT_EQ(file.readInt("gÉnÉr", "árbol", 0), 1);
     EXPECT_EQ(file.readInt("General", "to", 0), 0);
 }
+
+// Some editors put a UTF-8 byte order mark in front of the file: the first
+// section is still found, writing goes into it (no second section of the
+// same name that later runs would read instead), and the mark stays.
+TEST_F(ProfileFile, AByteOrderMarkHidesNoSection)
+{
+    put("\xEF\xBB\xBF[General]\ntop=120\nHotKey=Ctrl+F11\n");
+    TProfileFile file(path());
+    EXPECT_EQ(file.readInt("General", "top", 0), 120);
+    EXPECT_EQ(file.readString("General", "HotKey", ""), "Ctrl+F11");
+    ASSERT_TRUE(file.writeString("General", "top", "5"));
+    ASSERT_TRUE(file.writeString("General", "left", "7"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBF[General]\ntop=5\nHotKey=Ctrl+F11\nleft=7\n"));
+    EXPECT_EQ(GetPrivateProfileInt("General", "left", 0, path()), 7);
+}
+
+// A file larger than any settings file is neither read nor written, and says
+// so, for the window to tell the user.
+TEST_F(ProfileFile, AFileTooLargeIsToldAndLeftAlone)
+{
+    QByteArray big = "[General]\ntop=120\n";
+    big += QByteArray(16 * 1024 * 1024, ';');
+    put(big);
+    TProfileFile file(path());
+    EXPECT_TRUE(file.tooLarge());
+    EXPECT_EQ(file.readInt("General", "top", 3), 3);
+    ASSERT_TRUE(file.writeString("General", "top", "5"));
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(contents().size(), big.size());
+    put("[General]\ntop=1\n");
+    EXPECT_FALSE(TProfileFile(path()).tooLarge());
+    EXPECT_FALSE(TProfileFile(dir.filePath(QStringLiteral("absent.ini"))).tooLarge());
+}

@@ -3,6 +3,7 @@
 // follow the timestamps, and a target that fills up must still hold a GIF.
 #include "gif/GIFAnimationWriter.h"
 #include "platform/Errors.h"
+#include "GifTestSupport.h"
 #include "support/Decoders.h"
 #include "support/FillingStream.h"
 
@@ -404,6 +405,41 @@ TEST(AnimationWriter, UnchangedFramesLengthenTheFrameBefore)
     EXPECT_EQ(gif.delays[0], 100);
 }
 
+// Whatever ends the program, every frame added is in the file and the file
+// is a whole GIF: read back after each frame, without Finish() or the
+// destructor, it shows every frame so far, the newest last, and its delays
+// cover the time up to the last frame added, a still screen's included.
+TEST(AnimationWriter, TheFileHoldsEveryFrameAddedAtOnce)
+{
+    std::vector<Frame> frames = MovingBox(60, 40, 3);
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(frames.back()); // a still screen for a while
+    frames.push_back(MovingBox(60, 40, 4).back());
+    const auto times = EvenTimes(frames.size(), 250000);
+    lv::MemoryStream out;
+    TGIFAnimationWriter writer(out, 60, 40);
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("after frame " + std::to_string(i));
+        writer.AddFrame(frames[i].Rows(), times[i]);
+        if (i == 0 || !frames[i].SameAs(frames[i - 1]))
+            ++shown;
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_EQ(gif.pictures.size(), shown);
+        EXPECT_EQ(WorstChannelError(gif.pictures.back(), frames[i]), 0);
+        int sum = 0;
+        for (const int d : gif.delays)
+            sum += d;
+        // The newest frame has lasted until this grab; one just come, the shortest delay.
+        const int sinceFirst = static_cast<int>((times[i] - times[0]) / 10000);
+        const bool justCome = i == 0 || !frames[i].SameAs(frames[i - 1]);
+        EXPECT_EQ(sum, sinceFirst + (justCome ? TGIFAnimationWriter::kMinDelayCs : 0));
+    }
+    writer.Finish(times.back() + 250000);
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    EXPECT_EQ(gif.delays, (std::vector<int>{25, 25, 125, 25}));
+}
+
 // Nothing to show: the header, the loop and the trailer (no decoder has
 // anything to draw, giflib calls it a file without images).
 TEST(AnimationWriter, AFileWithoutFramesIsHeaderLoopAndTrailer)
@@ -475,6 +511,38 @@ TEST(AnimationWriter, AFullDiskLeavesAGifOfTheWholeFrames)
         EXPECT_LT(gif.pictures.size(), shown.size());
         for (std::size_t k = 0; k < gif.pictures.size(); ++k)
             EXPECT_EQ(WorstChannelError(gif.pictures[k], frames[shown[k]]), 0) << "picture " << k;
+    }
+}
+
+// The bytes of finished recordings, to notice any change in what the writer
+// writes: global entries handed out, local tables, frames sent again,
+// transparency and delays on an uneven clock.
+TEST(AnimationWriter, GoldenBytesOfFinishedRecordings)
+{
+    Frame approximated(80, 60, Rgb(250, 250, 250));
+    for (int i = 0; i < 900; ++i)
+        approximated.Set(i % 80, i / 80, Rgb(i % 7 * 30, (i / 7) % 16 * 16, i / 112 * 9));
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"typing", Typing(70, 40, 20), 0xf2fd56aa8c1ecfecull},
+        {"moving box", MovingBox(90, 70, 12), 0x2561a2a76290ca0dull},
+        {"all change", AllChange(64, 48, 5), 0x4fd86743345683e2ull},
+        {"many colours", ManyColours(96, 64, 4), 0xb6ba352c3421beb2ull},
+        {"approximated, then still", std::vector<Frame>(8, approximated), 0xe06318d1b1a6dc20ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int64_t> times;
+        std::int64_t t = 5000000;
+        for (std::size_t i = 0; i < c.frames.size(); ++i, t += 33333 + 17000 * static_cast<std::int64_t>(i % 3))
+            times.push_back(t);
+        lv::MemoryStream out;
+        Record(out, c.frames, times, t + 4000);
+        EXPECT_EQ(lv::gif::test::Fnv1a(out.data()), c.hash);
     }
 }
 

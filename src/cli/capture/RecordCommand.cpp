@@ -31,8 +31,8 @@ extern "C" void requestStop(int)
     gStopRequested.store(true);
 }
 
-// Ctrl+C and SIGTERM end the recording, not the program, while it lasts:
-// the file still gets its last frame's delay and stays whole.
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) end the recording, not
+// the program, while it lasts: the file still gets its last frame's delay.
 class StopSignals {
 public:
     StopSignals()
@@ -43,11 +43,13 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &oldInt_);
         sigaction(SIGTERM, &action, &oldTerm_);
+        sigaction(SIGHUP, &action, &oldHup_);
     }
     ~StopSignals()
     {
         sigaction(SIGINT, &oldInt_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGHUP, &oldHup_, nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
@@ -55,6 +57,7 @@ public:
 private:
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
 };
 
 QRect recordedArea(const RecordOptions& options, IDesktopBackend& desktop)
@@ -67,6 +70,30 @@ QRect recordedArea(const RecordOptions& options, IDesktopBackend& desktop)
     case CaptureMode::FullScreen: return desktop.screenRect();
     default: return {options.x, options.y, options.width, options.height};
     }
+}
+
+std::string rectText(const QRect& r)
+{
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + ","
+        + std::to_string(r.height());
+}
+
+// The part of `area` on the screen: frames of what is off it would only be
+// white, and an area far larger than the screen would take gigabytes of
+// them. Empty, with the reason told, when nothing of it is on the screen.
+QRect onScreen(const QRect& area, IDesktopBackend& desktop)
+{
+    const QRect screen = desktop.screenRect();
+    if (screen.isEmpty() || area.isEmpty() || screen.contains(area))
+        return area;
+    const QRect part = area.intersected(screen);
+    if (part.isEmpty())
+        std::fprintf(stderr, "lentevisor-cli: the area %s lies outside the screen (%s)\n", rectText(area).c_str(),
+            rectText(screen).c_str());
+    else
+        std::fprintf(stderr, "lentevisor-cli: the area %s reaches past the screen (%s): recording %s\n",
+            rectText(area).c_str(), rectText(screen).c_str(), rectText(part).c_str());
+    return part;
 }
 
 void sayCannotWrite(const std::string& path)
@@ -95,7 +122,10 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     const std::unique_ptr<IDesktopBackend> desktop = ChooseDesktop();
-    const QRect area = recordedArea(options, *desktop);
+    const QRect wanted = recordedArea(options, *desktop);
+    const QRect area = onScreen(wanted, *desktop);
+    if (area.isEmpty() && !wanted.isEmpty())
+        return 1;
     if (!IsRecordableArea(area)) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);
         return 1;

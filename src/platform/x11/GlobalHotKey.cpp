@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <xcb/xcb_keysyms.h>
 #include <X11/keysym.h>
@@ -109,11 +110,19 @@ GlobalHotKey::GlobalHotKey(int id, QKeyCombination key, QObject* parent) : QObje
 
 std::optional<QKeyCombination> GlobalHotKey::parseKey(const QString& text)
 {
-    const QKeySequence sequence = QKeySequence::fromString(text.trimmed(), QKeySequence::PortableText);
+    // "Ctrl + F11" as a person may write it: blanks around the parts are no part of them.
+    QString compact = text.trimmed();
+    static const QRegularExpression blanksAroundPlus(QStringLiteral("\\s*\\+\\s*"));
+    compact.replace(blanksAroundPlus, QStringLiteral("+"));
+    const QKeySequence sequence = QKeySequence::fromString(compact, QKeySequence::PortableText);
     if (sequence.count() != 1)
         return std::nullopt;
     const QKeyCombination key = sequence[0];
     if (keysymOf(key.key()) == 0 || (key.keyboardModifiers() & ~kGrabbableModifiers))
+        return std::nullopt;
+    // Ctrl+Alt+F1 to F12 switch to another console before any program sees them.
+    if (key.keyboardModifiers().testFlags(Qt::ControlModifier | Qt::AltModifier) && key.key() >= Qt::Key_F1
+        && key.key() <= Qt::Key_F12)
         return std::nullopt;
     return key;
 }

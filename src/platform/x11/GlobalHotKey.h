@@ -28,8 +28,10 @@ public:
     GlobalHotKey(int id, QKeyCombination key, QObject* parent = nullptr);
 
     // A key as the settings file writes it ("Ctrl+F12", "Ctrl+Shift+F11",
-    // "Print"): one key, with any of Ctrl, Shift, Alt and Meta (the Super
-    // key); nothing for text that names no such key or a key we cannot grab.
+    // "Print", blanks around the parts allowed): one key, with any of Ctrl,
+    // Shift, Alt and Meta (the Super key); nothing for text that names no
+    // such key, a key we cannot grab, or one that never reaches a program
+    // (Ctrl+Alt+F1 to F12 switch consoles).
     static std::optional<QKeyCombination> parseKey(const QString& text);
     // The key as messages name it: "CTRL+F12", "CTRL+SHIFT+F11".
     static QString displayName(QKeyCombination key);

@@ -57,7 +57,7 @@ protected:
 
 TEST_F(FrmMainDesktopBinding, AYesIsKeptAndTheKeysOfTheSettingsAreBoundAtEveryStart)
 {
-    WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("HotKey"), QStringLiteral("Ctrl+Alt+F9"),
+    WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("HotKey"), QStringLiteral("Ctrl+Alt+K"),
         SettingsFilePath());
     {
         test::MessageBoxAnswerer yes(QMessageBox::Yes);
@@ -67,7 +67,7 @@ TEST_F(FrmMainDesktopBinding, AYesIsKeptAndTheKeysOfTheSettingsAreBoundAtEverySt
         EXPECT_EQ(yes.seen[0].icon, QMessageBox::Question);
         EXPECT_EQ(yes.seen[0].text,
             QStringLiteral("Este escritorio no deja que los programas usen teclas globales.\n\n"
-                           "¿Quieres que CTRL+ALT+F9 capture y CTRL+SHIFT+F12 grabe un GIF de todos modos? "
+                           "¿Quieres que CTRL+ALT+K capture y CTRL+SHIFT+F12 grabe un GIF de todos modos? "
                            "Lentevisor asociará esas teclas a sus acciones en la configuración de sway."));
         // Where the desktop forgets its bindings: the lines that keep them.
         EXPECT_EQ(yes.seen[1].icon, QMessageBox::Information);
@@ -80,7 +80,7 @@ TEST_F(FrmMainDesktopBinding, AYesIsKeptAndTheKeysOfTheSettingsAreBoundAtEverySt
     const auto expectBound = [&](std::size_t from) {
         ASSERT_EQ(binding_.calls.size(), from + 2);
         EXPECT_EQ(binding_.calls[from].id, QStringLiteral("lentevisor-capture"));
-        EXPECT_EQ(binding_.calls[from].key, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F9));
+        EXPECT_EQ(binding_.calls[from].key, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
         EXPECT_EQ(binding_.calls[from].command, (QStringList{program, QStringLiteral("--capture")}));
         EXPECT_EQ(binding_.calls[from + 1].id, QStringLiteral("lentevisor-record"));
         EXPECT_EQ(binding_.calls[from + 1].key, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));

@@ -6,6 +6,7 @@
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 #include "dialogs/FrmCapGuar.h"
+#include "support/qt/Files.h"
 #include "support/qt/Wait.h"
 #include "support/qt/XTools.h"
 #include "support/widgets/MessageBoxes.h"
@@ -25,6 +26,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 namespace lv {
@@ -36,6 +38,14 @@ using test::WaitUntil;
 using test::Xdotool;
 
 const QString kGeneral = QStringLiteral("General");
+
+QString unusableWarning(const QString& setting, const QString& instead)
+{
+    return QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key %1 del archivo de configuración porque "
+                          "no es una tecla que se pueda usar (no existe, o el sistema la reserva, como CTRL+ALT+F1 a "
+                          "F12 para cambiar de consola). Se usa %2 en su lugar.")
+        .arg(setting, instead);
+}
 
 class FrmMainSettingsTest : public ::testing::Test {
 protected:
@@ -245,11 +255,89 @@ TEST_F(FrmMainSettingsTest, TheWarningNamesTheKeyOfTheSettingsFile)
         closer.onBox = [&](const test::SeenBox& box) { warnings << box.title + QLatin1Char('|') + box.text; };
         start();
         const QString name = QString::fromUtf8(c.name);
-        EXPECT_EQ(warnings, QStringList{QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key ") + name
-                                + QStringLiteral(" porque está siendo usada por otra aplicación.")});
+        QStringList expected;
+        if (c.setting && std::string(c.setting) == "Ctrl+Nada") // and the user is told it is not used
+            expected << unusableWarning(QStringLiteral("Ctrl+Nada"), name);
+        expected << QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key ") + name
+                + QStringLiteral(" porque está siendo usada por otra aplicación.");
+        EXPECT_EQ(warnings, expected);
         EXPECT_EQ(w->CTRLF12paracapturar1->text(), QStringLiteral("- Usar ") + name + QStringLiteral(" para capturar -"));
         windows.reset();
     }
+}
+
+// The keys of the file as a person writes them: blanks around the parts are
+// read past; a key that never reaches a program, and one key for both the
+// capture and the recording, are told, in the way a key held elsewhere is.
+TEST_F(FrmMainSettingsTest, HotKeysOfTheFileThatCannotWorkAreTold)
+{
+    struct Case {
+        const char* what;
+        const char* hotKey;
+        const char* recordHotKey;
+        const char* captureName; // the key the menu names
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"blanks", " Ctrl + F11 ", " ctrl + shift + f10 ", "CTRL+F11", {}},
+        {"a console key", "Ctrl+Alt+F9", nullptr, "CTRL+F12", {unusableWarning("Ctrl+Alt+F9", "CTRL+F12")}},
+        {"the same key twice", "Ctrl+F11", "Ctrl + F11", "CTRL+F11",
+            {QStringLiteral("Hot-key no activada|No se pudo registrar la hot-key CTRL+F11 para grabar porque es la "
+                            "misma que la de capturar.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(ini);
+        writeSettings({{"FirstRun", "0"}, {"HotKey", QString::fromUtf8(c.hotKey)}});
+        if (c.recordHotKey)
+            writeSettings({{"RecordHotKey", QString::fromUtf8(c.recordHotKey)}});
+        QStringList warnings;
+        MessageBoxAnswerer closer;
+        closer.onBox = [&](const test::SeenBox& box) { warnings << box.title + QLatin1Char('|') + box.text; };
+        start();
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(w->CTRLF12paracapturar1->text(),
+            QStringLiteral("- Usar ") + QString::fromUtf8(c.captureName) + QStringLiteral(" para capturar -"));
+        windows.reset();
+    }
+}
+
+// A byte order mark in front of the file: the settings are read, and closing
+// writes them into the same section, not into a second one.
+TEST_F(FrmMainSettingsTest, AByteOrderMarkInFrontOfTheFileChangesNothing)
+{
+    lv::test::WriteFile(ini, "\xEF\xBB\xBF[General]\nFirstRun=0\nUltimoFormato=BMP\nwidth=400\n");
+    start();
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Bmp);
+    EXPECT_EQ(w->width(), 400);
+    w->close();
+    const QByteArray after = lv::test::ReadFile(ini);
+    EXPECT_TRUE(after.startsWith("\xEF\xBB\xBF[General]\n")) << after.constData();
+    EXPECT_EQ(after.count("[General]"), 1) << after.constData();
+    EXPECT_EQ(stored("UltimoFormato"), QStringLiteral("BMP"));
+}
+
+// A file far larger than any settings file is not read nor written: the user
+// is told once why the options are not there.
+TEST_F(FrmMainSettingsTest, ASettingsFileTooLargeIsToldOnce)
+{
+    QByteArray big = "[General]\nFirstRun=0\nUltimoFormato=BMP\n";
+    big += QByteArray(17 * 1024 * 1024, ';');
+    lv::test::WriteFile(ini, big);
+    QStringList boxes;
+    MessageBoxAnswerer closer;
+    closer.onBox = [&](const test::SeenBox& box) { boxes << box.title + QLatin1Char('|') + box.text; };
+    start();
+    w->activateWindow();
+    Settle();
+    EXPECT_EQ(boxes.filter(QStringLiteral("demasiado grande")),
+        QStringList{QStringLiteral("Lentevisor|El archivo de configuración %1 es demasiado grande (más de 16 MB): "
+                                   "Lentevisor no lo ha leído y no guardará en él sus opciones. Bórralo o cámbialo de "
+                                   "sitio para que vuelva a guardarlas.")
+                        .arg(ini)});
+    EXPECT_EQ(w->outputFormat(), OutputFormat::Jpg);
+    w->close();
+    EXPECT_EQ(lv::test::ReadFile(ini).size(), big.size());
 }
 
 TEST_F(FrmMainSettingsTest, FirstRunShowsTheQuickHelpOnce)

@@ -168,6 +168,12 @@ TEST(GlobalHotKey, KeysFromTheSettingsFile)
         {"Ctrl+F12, Ctrl+F11", std::nullopt, nullptr}, // two keys in a row
         {"Ctrl+Up", std::nullopt, nullptr},           // not a key we grab
         {"Keypad+5", std::nullopt, nullptr},          // nor a modifier we match
+        {" Ctrl + F11 ", QKeyCombination(Qt::ControlModifier, Qt::Key_F11), "CTRL+F11"},
+        {"ctrl +shift+ f10", QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F10), "CTRL+SHIFT+F10"},
+        {"Ctrl+Alt+F9", std::nullopt, nullptr},  // switches consoles: never comes to us
+        {"Ctrl+Alt+Shift+F1", std::nullopt, nullptr},
+        {"Ctrl+Alt+F13", QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F13), "CTRL+ALT+F13"},
+        {"Alt+F9", QKeyCombination(Qt::AltModifier, Qt::Key_F9), "ALT+F9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
