@@ -115,11 +115,8 @@ recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0
 run "$work/app/lentevisor" --record || fail "--record not taken"
 run /usr/bin/python3 "$here/portal-share.py" "$work/shared" > /dev/null 2>&1 &
 pids+=($!)
-# A change beneath the hole makes the second frame (the screen cast sends
-# frames as the screen changes).
-run xdotool mousemove $((HX + 40)) $((HY + 40))
-changes() { run xdotool mousemove_relative 1 1; recorded_frames; }
-wait_for 60 changes || fail "no recording: \"$(run xdotool getwindowname "$win")\": $(cat "$work/lentevisor.log")"
+# No other pointer moves meanwhile: the chooser's clicks are the pointer's.
+wait_for 60 recorded_frames || fail "no recording: \"$(run xdotool getwindowname "$win")\": $(cat "$work/lentevisor.log")"
 touch "$work/shared"
 run "$work/app/lentevisor" --record || fail "the second --record not taken"
 gif() { ls "$work/capturas" | grep '\.gif$' | head -1; }

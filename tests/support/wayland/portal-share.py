@@ -3,10 +3,13 @@
 monitor in it, then "Share" (or only "Cancel"), once a second, until the
 file STOP exists.
 usage: portal-share.py STOP [share|cancel]
-The chooser is centred on a 1280x800 monitor at scale 1; clicks that come
-while it is not shown land on the empty desktop. The pointer is moved
+The chooser is found in the portal's screenshots by its greyed-out "Share"
+button (GNOME Shell's overview is left first); the pointer moves only once it
+is shown. The pointer is moved
 through mutter's RemoteDesktop, placed by a cast of the monitor of its own."""
 import os
+import re
+import subprocess
 import sys
 import time
 
@@ -41,16 +44,45 @@ def click(x, y):
         time.sleep(0.05)
 
 
-# The chooser (520x300, centred): the first monitor's row, and its header
-# bar's "Share" and "Cancel" buttons.
-cx, cy = 640, 400
+here = os.path.dirname(os.path.abspath(__file__))
+shot = os.path.join(os.environ.get('XDG_RUNTIME_DIR', '/tmp'), 'portal-share-%d.png' % os.getpid())
+
+
+def chooser():
+    """Where the chooser's "Share" button is, still greyed out (no monitor
+    chosen yet), in a screenshot from the portal; None when it is not shown.
+    The window manager places the chooser where it finds room."""
+    if subprocess.run([sys.executable, os.path.join(here, 'portal-shot.py'), shot],
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=90).returncode != 0:
+        return None
+    box = subprocess.run(['convert', shot, '-alpha', 'off', '-fill', 'black', '+opaque', 'srgb(144,183,231)',
+                          '-bordercolor', 'black', '-border', '1', '-format', '%@', 'info:'],
+                         capture_output=True, text=True).stdout
+    os.remove(shot)
+    m = re.match(r'(\d+)x(\d+)\+(\d+)\+(\d+)$', box.strip())
+    if not m or not (40 < int(m[1]) < 200 and 20 < int(m[2]) < 80):
+        return None
+    w, h, x, y = (int(v) for v in m.groups())
+    return x - 1 + w // 2, y - 1 + h // 2
+
+
 deadline = time.monotonic() + 120
 while not os.path.exists(stop) and time.monotonic() < deadline:
+    # GNOME Shell may show its overview (at start, or as a window comes),
+    # where the chooser is drawn small: it is left first.
+    call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
+         GLib.Variant('(ssv)', ('org.gnome.Shell', 'OverviewActive', GLib.Variant('b', False))))
+    time.sleep(0.3)
+    share = chooser()
+    if share is None:
+        time.sleep(0.5)
+        continue
+    sx, sy = share
     if answer == 'cancel':
-        click(cx - 210, cy - 112)
+        click(sx - 422, sy)
     else:
-        click(cx, cy + 41)
+        click(sx - 212, sy + 153)  # the first monitor's row
         time.sleep(0.3)
-        click(cx + 212, cy - 112)
+        click(sx, sy)
     time.sleep(1)
 call(RD, rd, RD + '.Session', 'Stop')
