@@ -24,11 +24,11 @@ done
 # Xvfb picks a free display number itself and writes it to fd 3 once it
 # accepts clients: two runs started at the same moment never share a server.
 dispfile=$(mktemp)
-# Monitors are forgotten when the server resets, as it does whenever its last
-# client leaves: keep them with -noreset.
-noreset=()
-[ -n "$monitors" ] && noreset=(-noreset)
-Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp "${noreset[@]}" "${extensions[@]}" 3>"$dispfile" >/dev/null 2>&1 &
+# -noreset: by default the server resets whenever its last client leaves; a
+# client that connects in that moment is dropped ("Can't open display"), as
+# when a script runs xsetroot and then starts a window, and the reset would
+# forget the monitors set below.
+Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp -noreset "${extensions[@]}" 3>"$dispfile" >/dev/null 2>&1 &
 xpid=$!
 disp=""
 for _ in $(seq 200); do disp=$(head -n1 "$dispfile"); [ -n "$disp" ] && break; sleep 0.05; done

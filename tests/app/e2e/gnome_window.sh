@@ -44,9 +44,10 @@ shot() { run /usr/bin/python3 "$here/portal-shot.py" "$1"; }
 leftovers() { find "$s/home" -maxdepth 2 -type f -name 'Screenshot*'; }
 
 # Beneath the hole, a pattern; the overview GNOME Shell starts in is left.
-run env QT_QPA_PLATFORM=xcb "$pattern_window" 100 100 601 501 "$work/app/pattern.png" > /dev/null 2>&1 &
+run env QT_QPA_PLATFORM=xcb "$pattern_window" 100 100 601 501 "$work/app/pattern.png" > "$work/pattern.log" 2>&1 &
 pids+=($!)
-wait_for 20 test -s "$work/app/pattern.png" || fail "the pattern window did not start"
+wait_for 60 test -s "$work/app/pattern.png" ||
+    fail "the pattern window did not start: $(cat "$work/pattern.log"; cat "$s/env"; tail -n 20 "$s/shell.log")"
 run /usr/bin/python3 "$here/gnome-key.py" Escape
 
 run env QT_QPA_PLATFORM=xcb "$work/app/lentevisor" > "$work/lentevisor.log" 2>&1 &

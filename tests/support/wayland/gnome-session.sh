@@ -101,8 +101,14 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 export DISPLAY=$display
-# mutter's XWayland takes only clients with the cookie it wrote.
-XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+# mutter's XWayland takes only clients with the cookie it wrote, and mutter
+# names the display before it writes the cookie: wait for the file, filled.
+XAUTHORITY=
+for _ in $(seq 300); do
+  XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+  [ -s "$XAUTHORITY" ] && break
+  sleep 0.1
+done
 export XAUTHORITY
 dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
   XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME
