@@ -1,23 +1,12 @@
 #include "platform/portal/PortalResponseWaiter.h"
 
-#include "platform/portal/PortalScreenshot.h"
+#include "platform/portal/PortalBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QTimer>
 
 namespace lv {
-
-namespace {
-
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
-
-QDBusConnection bus()
-{
-    return QDBusConnection::sessionBus();
-}
-
-} // namespace
 
 PortalResponseWaiter::~PortalResponseWaiter()
 {
@@ -28,14 +17,14 @@ void PortalResponseWaiter::listen(const QString& handle)
 {
     stop();
     handle_ = handle;
-    bus().connect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
+    PortalBus().connect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
         QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 }
 
 void PortalResponseWaiter::stop()
 {
     if (!handle_.isEmpty())
-        bus().disconnect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
+        PortalBus().disconnect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
             QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     handle_.clear();
 }
@@ -47,7 +36,7 @@ bool PortalResponseWaiter::wait(int timeoutMs)
         loop_.exec();
     }
     if (!answered_ && !handle_.isEmpty())
-        bus().send(QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle_,
+        PortalBus().send(QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle_,
             QString::fromLatin1(kRequestInterface), QStringLiteral("Close")));
     return answered_;
 }

@@ -1,8 +1,8 @@
 #include "platform/portal/PortalScreenCast.h"
 
 #include "desktop/DesktopFailure.h"
+#include "platform/portal/PortalBus.h"
 #include "platform/portal/PortalResponseWaiter.h"
-#include "platform/portal/PortalScreenshot.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,7 +12,6 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QVariantMap>
 
 #include <string>
@@ -45,23 +44,6 @@ constexpr uint kPersistUntilRevoked = 2;
     throw DesktopError(kind, detail);
 }
 
-QDBusConnection bus()
-{
-    return QDBusConnection::sessionBus();
-}
-
-QString newToken()
-{
-    return QStringLiteral("lentevisor_cast%1").arg(QRandomGenerator::global()->generate());
-}
-
-QString requestPath(const QString& token)
-{
-    QString sender = bus().baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
 QDBusMessage screenCastCall(const QString& method)
 {
     return QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
@@ -87,7 +69,7 @@ QVariant portalProperty(const char* name)
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService),
         QString::fromLatin1(kPortalPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(kScreenCastInterface) << QString::fromLatin1(name);
-    const QDBusMessage reply = bus().call(get, QDBus::Block, kSetUpTimeoutMs);
+    const QDBusMessage reply = PortalBus().call(get, QDBus::Block, kSetUpTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         callFailed(reply, "say what it casts");
     return reply.arguments().value(0).value<QDBusVariant>().variant();
@@ -134,19 +116,19 @@ void keepRestoreToken(const QString& token)
 // and waits for its Response: the results, or the failure raised.
 QVariantMap request(const QString& method, QVariantList arguments, QVariantMap options, int timeoutMs, const char* what)
 {
-    const QString token = newToken();
+    const QString token = NewPortalToken();
     options.insert(QStringLiteral("handle_token"), token);
     PortalResponseWaiter waiter;
-    waiter.listen(requestPath(token)); // before the call: the answer may come first
+    waiter.listen(PortalRequestPath(token)); // before the call: the answer may come first
     QDBusMessage call = screenCastCall(method);
     arguments.append(options);
     call.setArguments(arguments);
-    const QDBusMessage reply = bus().call(call, QDBus::Block, kSetUpTimeoutMs);
+    const QDBusMessage reply = PortalBus().call(call, QDBus::Block, kSetUpTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         callFailed(reply, what);
     // Portals older than handle_token make a path of their own.
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (!handle.isEmpty() && handle != requestPath(token) && !waiter.answered())
+    if (!handle.isEmpty() && handle != PortalRequestPath(token) && !waiter.answered())
         waiter.listen(handle);
     if (!waiter.wait(timeoutMs))
         fail(DesktopFailure::Refused, std::string("the desktop portal did not ") + what + " within "
@@ -163,13 +145,13 @@ QVariantMap request(const QString& method, QVariantList arguments, QVariantMap o
 
 PortalScreenCast::PortalScreenCast(bool pointer)
 {
-    if (!bus().isConnected())
+    if (!PortalBus().isConnected())
         fail(DesktopFailure::NotOffered, "there is no D-Bus session bus, and so no desktop portal to record from");
     const uint cursorModes = portalProperty("AvailableCursorModes").toUInt();
     const uint cursor = pointer && (cursorModes & kCursorEmbedded) ? kCursorEmbedded : kCursorHidden;
 
     const QVariantMap created = request(QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), newToken()}}, kSetUpTimeoutMs, "open a screen cast");
+        {{QStringLiteral("session_handle_token"), NewPortalToken()}}, kSetUpTimeoutMs, "open a screen cast");
     session_.handle = created.value(QStringLiteral("session_handle")).toString();
     if (session_.handle.isEmpty())
         fail(DesktopFailure::Refused, "the desktop portal opened a screen cast without naming it");
@@ -218,7 +200,7 @@ PortalScreenCast::PortalScreenCast(bool pointer)
 
     QDBusMessage open = screenCastCall(QStringLiteral("OpenPipeWireRemote"));
     open << QVariant::fromValue(session) << QVariantMap();
-    const QDBusMessage opened = bus().call(open, QDBus::Block, kSetUpTimeoutMs);
+    const QDBusMessage opened = PortalBus().call(open, QDBus::Block, kSetUpTimeoutMs);
     if (opened.type() != QDBusMessage::ReplyMessage)
         callFailed(opened, "hand over the screen cast");
     const QDBusUnixFileDescriptor fd = opened.arguments().value(0).value<QDBusUnixFileDescriptor>();
@@ -233,7 +215,7 @@ PortalScreenCast::Session::~Session()
 {
     if (handle.isEmpty())
         return;
-    bus().send(QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle,
+    PortalBus().send(QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle,
         QString::fromLatin1(kSessionInterface), QStringLiteral("Close")));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/portal/PortalScreenshot.h"
 
 #include "desktop/DesktopFailure.h"
+#include "platform/portal/PortalBus.h"
 #include "platform/portal/PortalResponseWaiter.h"
 
 #include <QDBusConnection>
@@ -10,7 +11,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QRandomGenerator>
 
 #include <string>
 #include <utility>
@@ -18,8 +18,6 @@
 namespace lv {
 
 namespace {
-
-constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 
 // Once the user has allowed screenshots, the portal answers in well under a
 // second. The first call of a program asks the user ("Allow Applications to
@@ -33,28 +31,6 @@ constexpr int kAnswerTimeoutMs = 60'000;
 // portal started on demand is up within a few seconds.
 constexpr int kProbeTimeoutMs = 10'000;
 
-
-QDBusConnection bus()
-{
-    return QDBusConnection::sessionBus();
-}
-
-// The Request object path the portal makes for `token`: our unique name
-// without its ':' and with '_' for each '.', then the token.
-QString requestPath(const QString& token)
-{
-    QString sender = bus().baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
-// A token of our own for each call, so that two captures (or two programs
-// of the same name on one bus) never wait on the same Request.
-QString newToken()
-{
-    static unsigned counter = 0;
-    return QStringLiteral("lentevisor%1_%2").arg(++counter).arg(QRandomGenerator::global()->generate());
-}
 
 std::exception_ptr failure(DesktopFailure kind, const std::string& detail)
 {
@@ -90,14 +66,14 @@ bool PortalOffersScreenshot()
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService),
         QString::fromLatin1(kPortalPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(kScreenshotInterface) << QStringLiteral("version");
-    const QDBusMessage reply = bus().call(get, QDBus::Block, kProbeTimeoutMs);
+    const QDBusMessage reply = PortalBus().call(get, QDBus::Block, kProbeTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 PortalScreenshot::PortalScreenshot(std::function<void(ScreenshotAnswer)> answered, QObject* parent)
     : QObject(parent), answered_(std::move(answered))
 {
-    if (!bus().isConnected()) {
+    if (!PortalBus().isConnected()) {
         // Answered from the event loop all the same, as the caller expects.
         QTimer::singleShot(0, this, [this] {
             answer({{}, failure(DesktopFailure::NotOffered,
@@ -105,16 +81,16 @@ PortalScreenshot::PortalScreenshot(std::function<void(ScreenshotAnswer)> answere
         });
         return;
     }
-    const QString token = newToken();
+    const QString token = NewPortalToken();
     // Listening starts before the call: the portal may answer before its
     // reply to the call reaches us.
-    listen(requestPath(token));
+    listen(PortalRequestPath(token));
 
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService),
         QString::fromLatin1(kPortalPath), QString::fromLatin1(kScreenshotInterface), QStringLiteral("Screenshot"));
     const QVariantMap options{{QStringLiteral("handle_token"), token}, {QStringLiteral("interactive"), false}};
     call << QString() << options; // no parent window to name
-    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kAnswerTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(PortalBus().asyncCall(call, kAnswerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalScreenshot::onCalled);
 
     timeout_.setSingleShot(true);
@@ -138,7 +114,7 @@ PortalScreenshot::~PortalScreenshot()
 void PortalScreenshot::listen(const QString& handle)
 {
     handle_ = handle;
-    bus().connect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
+    PortalBus().connect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
         QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 }
 
@@ -146,7 +122,7 @@ void PortalScreenshot::stopListening()
 {
     if (handle_.isEmpty())
         return;
-    bus().disconnect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
+    PortalBus().disconnect(QString::fromLatin1(kPortalService), handle_, QString::fromLatin1(kRequestInterface),
         QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     handle_.clear();
 }
@@ -158,7 +134,7 @@ void PortalScreenshot::closeRequest()
     // Takes the portal's question off the screen; no answer is awaited.
     const QDBusMessage close = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), handle_,
         QString::fromLatin1(kRequestInterface), QStringLiteral("Close"));
-    bus().send(close);
+    PortalBus().send(close);
 }
 
 void PortalScreenshot::onCalled(QDBusPendingCallWatcher* call)

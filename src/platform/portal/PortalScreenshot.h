@@ -13,8 +13,6 @@ class QDBusPendingCallWatcher;
 
 namespace lv {
 
-inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
-inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 inline constexpr const char* kScreenshotInterface = "org.freedesktop.portal.Screenshot";
 
 // Whether the session bus has a desktop portal that offers Screenshot (the
