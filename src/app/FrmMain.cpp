@@ -201,6 +201,13 @@ void TFrmMain::FormResize()
     QRegion shape(rect());
     if (hole.isValid())
         shape -= QRegion(hole);
+    if (testAttribute(Qt::WA_TranslucentBackground) && isVisible()) {
+        // The pixels a resize has just turned from border into hole keep
+        // the border: Qt paints, and clears, only inside the shape. Drawn
+        // once without it, the hole is cleared whole.
+        clearMask();
+        repaint();
+    }
     setMask(shape);
 
     if (captureMode() == CaptureMode::Frame) {
@@ -256,7 +263,7 @@ void TFrmMain::setHoleSize(int w, int h)
         asked = asked.boundedTo(root.size());
     // Bounded before the margins are added: they must not overflow.
     const QSize hole = ToLogicalSize(asked, DeviceScale()).boundedTo(maximumSize());
-    resize(hole.width() + m.right + m.left, hole.height() + m.top + m.bottom);
+    setPlace(QRect(pos(), QSize(hole.width() + m.right + m.left, hole.height() + m.top + m.bottom)));
 }
 
 void TFrmMain::limitToDesktop()
@@ -347,18 +354,18 @@ void TFrmMain::keyPressEvent(QKeyEvent* event)
 
     if (event->modifiers() & Qt::ControlModifier) {
         switch (event->key()) {
-        case Qt::Key_Up: move(x(), y() - 1); break;
-        case Qt::Key_Down: move(x(), y() + 1); break;
-        case Qt::Key_Left: move(x() - 1, y()); break;
-        case Qt::Key_Right: move(x() + 1, y()); break;
+        case Qt::Key_Up: setPlace(geometry().translated(0, -1)); break;
+        case Qt::Key_Down: setPlace(geometry().translated(0, 1)); break;
+        case Qt::Key_Left: setPlace(geometry().translated(-1, 0)); break;
+        case Qt::Key_Right: setPlace(geometry().translated(1, 0)); break;
         default: break;
         }
     } else {
         switch (event->key()) {
-        case Qt::Key_Up: resize(width(), height() - 1); break;
-        case Qt::Key_Down: resize(width(), height() + 1); break;
-        case Qt::Key_Left: resize(width() - 1, height()); break;
-        case Qt::Key_Right: resize(width() + 1, height()); break;
+        case Qt::Key_Up: setPlace(geometry().adjusted(0, 0, 0, -1)); break;
+        case Qt::Key_Down: setPlace(geometry().adjusted(0, 0, 0, 1)); break;
+        case Qt::Key_Left: setPlace(geometry().adjusted(0, 0, -1, 0)); break;
+        case Qt::Key_Right: setPlace(geometry().adjusted(0, 0, 1, 0)); break;
         default: break;
         }
     }
@@ -415,6 +422,11 @@ void TFrmMain::changeEvent(QEvent* event)
 void TFrmMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // A desktop that puts every window it is shown where it likes (sway:
+    // in the middle) is told where this one was, also after the window has
+    // stepped aside for a capture.
+    if (desktop_.can(DesktopCapability::PlacesWindows))
+        placeThroughDesktop(geometry());
     if (!shownOnce_) {
         // Ask for the focus, with or without a window manager: the first
         // activation applies the settings file.

@@ -178,6 +178,15 @@ public slots:
     void Detenergrabacin1Click();
     void TimerGrabacionTimer();
 
+    // Moves and sizes the window (Qt's coordinates), also where the window
+    // manager ignores what the program asks for itself (sway).
+    void setPlace(const QPoint& at, const QSize& size);
+    void setPlace(const QRect& place) { setPlace(place.topLeft(), place.size()); }
+    // What setPlace does through the desktop, tried until the desktop knows
+    // the window (a window just shown) or it is no use.
+    void placeThroughDesktop(const QRect& place);
+    void placeThroughDesktopAgain();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -227,6 +236,10 @@ private:
     std::unique_ptr<TFollowWindowAid> follow_;
     TCaptureDelay* delay_ = nullptr;
     bool shownOnce_ = false;
+    // Where the desktop is to put the window once it knows it (PlacesWindows).
+    QTimer* placeTimer_ = nullptr;
+    QRect placeWanted_;
+    int placeTries_ = 0;
     bool activatedOnce_ = false;
     bool settingsWritten_ = false;
     // Writes the settings when the program ends without closing the window

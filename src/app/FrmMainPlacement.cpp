@@ -2,8 +2,10 @@
 // position of a window the user picks (the follow aid's).
 #include "app/FrmMain.h"
 
+#include "app/DevicePixels.h"
 #include "app/FollowWindowAid.h"
 #include "app/ServerPosition.h"
+#include "desktop/DesktopBackend.h"
 
 #include <QAction>
 #include <QTimer>
@@ -19,6 +21,48 @@ void TFrmMain::connectPlacementAids()
     connect(btn_on_top, &QToolButton::clicked, this, &TFrmMain::btn_on_topClick);
     connect(Siemprearriba1, &QAction::triggered, this, &TFrmMain::Siemprearriba1Click);
     connect(Mantenerposicin1, &QAction::triggered, this, &TFrmMain::Mantenerposicin1Click);
+}
+
+namespace {
+
+// A window just shown is known to the window manager within a few frames;
+// one that is still unknown after a couple of seconds stays where it is.
+constexpr int kPlaceRetryMs = 50;
+constexpr int kPlaceTries = 40;
+
+} // namespace
+
+void TFrmMain::setPlace(const QPoint& at, const QSize& size)
+{
+    const QRect bounded(at, size.expandedTo(minimumSize()).boundedTo(maximumSize()));
+    if (isVisible() && desktop_.can(DesktopCapability::PlacesWindows))
+        placeThroughDesktop(bounded); // Qt learns the new place from the window manager's answer
+    else
+        setGeometry(bounded);
+}
+
+void TFrmMain::placeThroughDesktop(const QRect& place)
+{
+    if (!placeTimer_) {
+        placeTimer_ = new QTimer(this);
+        placeTimer_->setInterval(kPlaceRetryMs);
+        connect(placeTimer_, &QTimer::timeout, this, &TFrmMain::placeThroughDesktopAgain);
+    }
+    placeWanted_ = place;
+    placeTries_ = 0;
+    placeTimer_->stop();
+    placeThroughDesktopAgain();
+}
+
+void TFrmMain::placeThroughDesktopAgain()
+{
+    const qreal scale = DeviceScale();
+    const QRect device(ToDevicePixels(placeWanted_.topLeft()),
+        QSize(qRound(placeWanted_.width() * scale), qRound(placeWanted_.height() * scale)));
+    if (!isVisible() || desktop_.placeWindow(NativeWindowId(*this), device) || ++placeTries_ >= kPlaceTries)
+        placeTimer_->stop();
+    else if (!placeTimer_->isActive())
+        placeTimer_->start();
 }
 
 void TFrmMain::btn_on_topClick()

@@ -37,11 +37,11 @@ void TFrmMain::FormActivate()
                            "guardarlas.")
                 .arg(QDir::toNativeSeparators(SettingsFilePath())));
 
-    // Each value is applied at once; a size change lays the hole out again.
-    move(x(), file.readInt(kSection, QStringLiteral("top"), y()));
-    move(file.readInt(kSection, QStringLiteral("left"), x()), y());
-    resize(file.readInt(kSection, QStringLiteral("width"), width()), height());
-    resize(width(), file.readInt(kSection, QStringLiteral("height"), height()));
+    // Applied together below, once the window is known to stay reachable;
+    // a size change lays the hole out again.
+    QPoint at(file.readInt(kSection, QStringLiteral("left"), x()), file.readInt(kSection, QStringLiteral("top"), y()));
+    const QSize size(file.readInt(kSection, QStringLiteral("width"), width()),
+        file.readInt(kSection, QStringLiteral("height"), height()));
 
     state.FirstRunFlag = file.readInt(kSection, QStringLiteral("FirstRun"), 1) != 0;
     state.CapturesFolder = file.readString(kSection, settings::kCapturesFolder, state.CapturesFolder);
@@ -58,13 +58,14 @@ void TFrmMain::FormActivate()
     // Keep the window reachable: a corner right of or below every screen (a
     // monitor that is gone, a file from a larger desktop) comes back to the
     // middle of the primary screen.
-    if (const QScreen* primary = QGuiApplication::primaryScreen(); primary && !QGuiApplication::screenAt(pos())) {
+    if (const QScreen* primary = QGuiApplication::primaryScreen(); primary && !QGuiApplication::screenAt(at)) {
         const QRect area = primary->geometry();
-        if (y() > area.y() + area.height())
-            move(x(), area.y() + area.height() / 2);
-        if (x() > area.x() + area.width())
-            move(area.x() + area.width() / 2, y());
+        if (at.y() > area.y() + area.height())
+            at.setY(area.y() + area.height() / 2);
+        if (at.x() > area.x() + area.width())
+            at.setX(area.x() + area.width() / 2);
     }
+    setPlace(at, size);
 
     TimerINI->start();
     settingsAtExit_.emplace([this] {

@@ -155,7 +155,7 @@ void TRecordingController::windowMoved()
         QTimer::singleShot(0, this, [this, back] {
             if (!isRecording())
                 return;
-            window_.move(back);
+            window_.setPlace(QRect(back, window_.size()));
             QTimer::singleShot(kRepaintSettleMs, this, &TRecordingController::updateHold);
         });
     }

@@ -258,6 +258,14 @@ void TWindowFrame::paint(const QRect& hole)
         p.setPen(bottom.darker(160));
         p.setBrush(Qt::NoBrush);
         p.drawRect(hole.adjusted(-1, -1, 0, 0));
+        // Where the hole is see-through paint rather than a shape (a desktop
+        // that ignores X shapes), it is cleared here: drawn without the
+        // shape (see TFrmMain::FormResize), the window would show the
+        // border over it.
+        if (window_.testAttribute(Qt::WA_TranslucentBackground)) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(hole, Qt::transparent);
+        }
     }
 }
 

@@ -32,6 +32,7 @@ enum class DesktopCapability : unsigned {
     FollowWindow = 0x04,        // windowUnderPointer(), windowOuterRect(), isWindowViewable()
     GlobalKeys = 0x08,          // makeGlobalKey(): keys heard whichever window has the focus
     PointerInFrames = 0x10,     // openFrameSource(..., pointer = true) draws the pointer
+    PlacesWindows = 0x20,       // placeWindow(): our windows go where we say only through it
 };
 Q_DECLARE_FLAGS(DesktopCapabilities, DesktopCapability)
 Q_DECLARE_OPERATORS_FOR_FLAGS(DesktopCapabilities)
@@ -126,6 +127,13 @@ public:
 
     // A global key that calls `pressed` (GlobalKeys); null without it.
     virtual std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination key, std::function<void()> pressed) = 0;
+
+    // Gives a shown window of ours `geometry` (desktop coordinates), where
+    // the window manager does not honour a program's own moves and resizes,
+    // nor where a window was before it was hidden (PlacesWindows: sway
+    // centres a floating X11 window on each). False when the window is not
+    // placed: not known to the desktop yet (just shown), or no such desktop.
+    virtual bool placeWindow(DesktopWindowId /*window*/, const QRect& /*geometry*/) { return false; }
 };
 
 // grab() waited for: the picture, or the failure raised. Events keep flowing

@@ -107,7 +107,7 @@ bool SwayIpcAvailable()
     return !qEnvironmentVariableIsEmpty("SWAYSOCK");
 }
 
-QByteArray SwayMessage(SwayQuery query)
+QByteArray SwayMessage(SwayQuery query, const QByteArray& payload)
 {
     const QByteArray path = qgetenv("SWAYSOCK");
     sockaddr_un address{};
@@ -123,11 +123,11 @@ QByteArray SwayMessage(SwayQuery query)
     setsockopt(socket.fd(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 
     // A message is the magic, the payload's length and the type (native byte
-    // order), then the payload; a question has none.
+    // order), then the payload.
     QByteArray header(kMagic, sizeof kMagic - 1);
-    const std::uint32_t question[2] = {0, static_cast<std::uint32_t>(query)};
+    const std::uint32_t question[2] = {static_cast<std::uint32_t>(payload.size()), static_cast<std::uint32_t>(query)};
     header.append(reinterpret_cast<const char*>(question), sizeof question);
-    if (!socket.sendAll(header))
+    if (!socket.sendAll(header + payload))
         return {};
     QByteArray replyHeader = socket.receive(header.size());
     if (replyHeader.size() != header.size() || !replyHeader.startsWith(kMagic))
@@ -136,8 +136,25 @@ QByteArray SwayMessage(SwayQuery query)
     std::memcpy(reply, replyHeader.constData() + sizeof kMagic - 1, sizeof reply);
     if (reply[1] != static_cast<std::uint32_t>(query) || reply[0] > kMaxReplyBytes)
         return {};
-    QByteArray payload = socket.receive(static_cast<qsizetype>(reply[0]));
-    return payload.size() == static_cast<qsizetype>(reply[0]) ? payload : QByteArray();
+    QByteArray answer = socket.receive(static_cast<qsizetype>(reply[0]));
+    return answer.size() == static_cast<qsizetype>(reply[0]) ? answer : QByteArray();
+}
+
+bool SwayCommandSucceeded(const QByteArray& reply)
+{
+    const QJsonArray results = QJsonDocument::fromJson(reply).array();
+    if (results.isEmpty())
+        return false;
+    for (const QJsonValue result : results) {
+        if (!result.toObject().value(QStringLiteral("success")).toBool())
+            return false;
+    }
+    return true;
+}
+
+bool SwayRunCommand(const QString& command)
+{
+    return SwayCommandSucceeded(SwayMessage(SwayQuery::RunCommand, command.toUtf8()));
 }
 
 std::vector<SwayOutput> ParseSwayOutputs(const QByteArray& reply)

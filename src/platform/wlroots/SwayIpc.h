@@ -23,11 +23,19 @@ struct SwayOutput {
 // Whether sway's IPC socket is named in the environment.
 bool SwayIpcAvailable();
 
-enum class SwayQuery : std::uint32_t { GetOutputs = 3, GetTree = 4 };
+enum class SwayQuery : std::uint32_t { RunCommand = 0, GetOutputs = 3, GetTree = 4 };
 
 // sway's JSON reply to `query` (what `swaymsg -t get_outputs -r` prints);
 // empty when the socket is unset, unreachable or answers too slowly.
-QByteArray SwayMessage(SwayQuery query);
+// `payload`: the command of RunCommand; the other queries take none.
+QByteArray SwayMessage(SwayQuery query, const QByteArray& payload = {});
+
+// Runs one sway command (criteria and all, as a line of sway's config);
+// whether sway ran it: false when no window matched the criteria.
+bool SwayRunCommand(const QString& command);
+
+// Whether a RunCommand reply says every command of it succeeded.
+bool SwayCommandSucceeded(const QByteArray& reply);
 
 // The active outputs of a get_outputs reply; none for anything else.
 std::vector<SwayOutput> ParseSwayOutputs(const QByteArray& reply);

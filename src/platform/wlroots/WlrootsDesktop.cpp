@@ -117,7 +117,7 @@ DesktopCapabilities TWlrootsDesktop::capabilities() const
 {
     DesktopCapabilities can = DesktopCapability::RegionByCoordinates | DesktopCapability::PointerInFrames;
     if (swayIpc_)
-        can |= DesktopCapability::ActiveWindow;
+        can |= DesktopCapability::ActiveWindow | DesktopCapability::PlacesWindows;
     return can;
 }
 
@@ -183,6 +183,17 @@ std::optional<DesktopWindow> TWlrootsDesktop::foregroundWindow()
     if (!swayIpc_)
         return std::nullopt;
     return ParseSwayFocusedWindow(SwayMessage(SwayQuery::GetTree));
+}
+
+bool TWlrootsDesktop::placeWindow(DesktopWindowId window, const QRect& geometry)
+{
+    return swayIpc_ && window != 0 && !geometry.isEmpty()
+        && SwayRunCommand(QStringLiteral("[id=%1] resize set width %2 px height %3 px, move absolute position %4 %5")
+                              .arg(window)
+                              .arg(geometry.width())
+                              .arg(geometry.height())
+                              .arg(geometry.x())
+                              .arg(geometry.y()));
 }
 
 } // namespace lv

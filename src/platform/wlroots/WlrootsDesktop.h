@@ -32,6 +32,9 @@ public:
     QRect windowOuterRect(DesktopWindowId) override { return {}; }
     bool isWindowViewable(DesktopWindowId) override { return false; }
     std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+    // Through sway's IPC (our windows are XWayland's, named by their X11 id);
+    // other wlroots compositors have no way for it.
+    bool placeWindow(DesktopWindowId window, const QRect& geometry) override;
 
 private:
     const bool swayIpc_;

@@ -58,7 +58,7 @@ for scale in 1 2; do
     # test, no message after each capture.
     mkdir -p "$app" "$caps"
     cp "$exe" "$app/lentevisor"
-    printf '[General]\nFirstRun=0\nwidth=357\nheight=313\nUltimoFormato=PNG\nCheckNoMostrarMsgGuardada=1\nHotKeyEnEscritorio=0\ncarpetaCapturas=%s/\n' \
+    printf '[General]\nFirstRun=0\nleft=61\ntop=37\nwidth=357\nheight=313\nUltimoFormato=PNG\nCheckNoMostrarMsgGuardada=1\nHotKeyEnEscritorio=0\ncarpetaCapturas=%s/\n' \
         "$caps" > "$app/Lentevisor.ini"
     chown -R "$(stat -c %U "$s/home"):" "$app" "$caps"
     # QT_QPA_PLATFORM unset: the program chooses its platform itself.
@@ -82,6 +82,15 @@ for scale in 1 2; do
     [ -n "$ready" ] || { fail "scale $scale: no main window: $(cat "$work/app$scale.log")"; continue; }
     win=$(main_window)
     run xprop -id "$win" _NET_WM_PID >/dev/null || fail "scale $scale: the window is not an X11 client"
+    # sway centres a floating X11 window on each move or resize it asks for:
+    # the window still comes back where the settings file has it, and the
+    # keys move (Ctrl+arrow) and size (arrow) it by one pixel.
+    placed_at() { [ "$(run xwininfo -id "$win" | sed -n 's/.*Absolute upper-left [XY]: *//p; s/.*\(Width\|Height\): *//p' | paste -sd,)" = "$1" ]; }
+    wait_for 10 placed_at 61,37,357,313 || fail "scale $scale: not where the settings file puts it: $(run xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+    run xdotool windowactivate --sync "$win" key ctrl+Right keyup ctrl+Right 2>/dev/null
+    wait_for 10 placed_at 62,37,357,313 || fail "scale $scale: Ctrl+Right did not move it one pixel: $(run xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+    run xdotool windowactivate --sync "$win" key Down keyup Down 2>/dev/null
+    wait_for 10 placed_at 62,37,357,314 || fail "scale $scale: Down did not make it one pixel taller: $(run xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
     geometry=$(run xwininfo -id "$win")
     X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry"); Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
     W=$(sed -n 's/.*Width: *//p' <<<"$geometry"); H=$(sed -n 's/.*Height: *//p' <<<"$geometry")

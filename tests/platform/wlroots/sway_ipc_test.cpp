@@ -48,5 +48,24 @@ TEST(SwayIpc, FocusedWindowIsFoundAmongTiledAndFloatingNodes)
     EXPECT_FALSE(ParseSwayFocusedWindow(tree("workspace", false))) << "an empty workspace has the focus: no window";
 }
 
+TEST(SwayIpc, ACommandSucceedsOnlyWhenEachOfItsPartsDid)
+{
+    const struct {
+        const char* reply;
+        bool succeeded;
+    } cases[] = {
+        {R"([{"success": true}])", true},
+        {R"([{"success": true}, {"success": true}])", true},
+        // "[id=...] resize ..., move ..." on a window sway does not know
+        {R"([{"success": false, "parse_error": false, "error": "No matching node."}])", false},
+        {R"([{"success": true}, {"success": false}])", false},
+        {"[]", false},
+        {"", false}, // no answer: socket gone or too slow
+        {R"({"success": true})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SwayCommandSucceeded(QByteArray(c.reply)), c.succeeded) << c.reply;
+}
+
 } // namespace
 } // namespace lv

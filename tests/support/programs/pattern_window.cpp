@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <atomic>
@@ -90,6 +91,12 @@ int main(int argc, char** argv)
     PatternWindow window(image);
     window.setGeometry(x, y, w, h);
     window.show();
+    // Told on standard output, for a desktop that tells no one which window
+    // has the keyboard (a Wayland one).
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, [](QWindow* focused) {
+        std::printf("%s\n", focused ? "focused" : "unfocused");
+        std::fflush(stdout);
+    });
     std::signal(SIGUSR1, flip);
     QTimer flips;
     QObject::connect(&flips, &QTimer::timeout, &window, &PatternWindow::lookForFlips);
