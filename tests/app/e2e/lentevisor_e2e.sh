@@ -662,6 +662,61 @@ scenario_record_under_dialog() {
   done
 }
 
+# red_pixels PNG: how many pixels have the red of the recording window's frame.
+red_pixels() {
+  convert "$1" -fuzz 8% -fill black +opaque '#C01010' -fill white -opaque '#C01010' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The window moved while it records, by the window manager: with Alt and the
+# mouse in steps, as a hand drags, or from the keyboard (the window menu's
+# Move, then the arrow keys). The window goes back where it was, and no frame
+# shows any of it: neither its red frame nor its caption.
+scenario_record_moved() {
+  local how=${1:-drag}
+  record_setup "$work/capturas/"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 0.5
+  local grip_x=$(( X + 294 )) grip_y=$(( Y + 40 )) step
+  case $how in
+    drag)
+      xdotool mousemove --sync "$grip_x" "$grip_y"
+      xdotool keydown alt mousedown 1
+      for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove "$(( grip_x + 15 * step ))" "$(( grip_y + 10 * step ))"; sleep 0.1
+      done
+      xdotool mouseup 1 keyup alt
+      ;;
+    keyboard)
+      xdotool windowactivate --sync "$win" 2>/dev/null || true
+      xdotool key alt+space
+      sleep 0.3
+      xdotool key m
+      for step in 1 2 3 4 5 6 7 8; do xdotool key Right Down; sleep 0.1; done
+      xdotool key Return
+      ;;
+  esac
+  xdotool mousemove 1000 900
+  sleep 2
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "the window stayed at $X,$Y ${W}x$H"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  local allowed i red
+  allowed=$(( $(red_pixels "$work/expected.png") + 50 ))
+  for (( i = 0; i < frames; i++ )); do
+    red=$(red_pixels "$work/frame-$i.png")
+    [ "$red" -le "$allowed" ] || fail "frame $i of $frames shows our window ($red red pixels, the pattern has $(( allowed - 50 )))"
+    below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 || fail "frame $i of $frames is not the pattern beneath the hole"
+  done
+  log "moved by $how: $frames frames, none with our window"
+}
+scenario_record_dragged() { scenario_record_moved drag; }
+scenario_record_moved_by_keyboard() { scenario_record_moved keyboard; }
+
 # A full disk stops the recording with the save-error message; the file is
 # a GIF of what was written.
 scenario_record_full_disk() {
