@@ -1,6 +1,7 @@
 #include "app/WindowFrame.h"
 
 #include "app/ServerPosition.h"
+#include "platform/x11/WindowState.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace lv {
 
@@ -157,8 +159,10 @@ void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt:
     // A window manager's move or resize runs until the left button comes up
     // (that is the button Qt names to it): with any other button it would go
     // on after the release, so those drags we follow ourselves.
-    if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove()))
+    if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove())) {
+        askedWindowManager_ = true;
         return;
+    }
     SyncPositionFromServer(window_); // the drag starts from where the window really is
     manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
 }
@@ -197,6 +201,11 @@ void TWindowFrame::continueWindowDrag(const QPoint& globalPos)
 void TWindowFrame::endWindowDrag()
 {
     manualDrag_.reset();
+    // The release came to us, so the window manager has not taken the
+    // pointer for the move we asked of it (once it has, the release goes to
+    // it): a click too short for it. Called off, or it would begin now.
+    if (std::exchange(askedWindowManager_, false))
+        CancelWindowManagerMove(NativeWindowId(window_));
 }
 
 // ---- painting ----
