@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -308,6 +310,20 @@ TEST_F(DialogWalkTest, BoxOfTheHiddenMainWindowIsCentredOnTheScreen)
     EXPECT_EQ(seen.owner, screen);
     EXPECT_NEAR(seen.place.center().x(), screen.center().x(), 1.0);
     EXPECT_NEAR(seen.place.center().y(), screen.center().y(), 1.0);
+}
+
+// The folder browser's list says what each entry is in its type column:
+// Spanish too, on an English desktop. Qt's Spanish texts leave that column's
+// words out.
+TEST_F(DialogWalkTest, TheFolderBrowserSaysFolderInSpanish)
+{
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("capturas")));
+    QFileSystemModel model; // the browser's own kind of list
+    const QModelIndex root = model.setRootPath(dir.path());
+    ASSERT_TRUE(WaitUntil([&] { return model.rowCount(root) == 1; }));
+    const QModelIndex folder = model.index(0, 2, root); // the type column
+    EXPECT_EQ(model.data(folder).toString().toStdString(), "Carpeta");
 }
 
 } // namespace
