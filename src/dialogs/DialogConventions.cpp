@@ -28,7 +28,13 @@ void centre(QDialog& dialog)
     if (!screen)
         return;
     const QRect screenArea = screen->availableGeometry();
-    const QRect area = ownerShown ? owner->frameGeometry() : screenArea;
+    QRect area = ownerShown ? owner->frameGeometry() : screenArea;
+    // Qt asks for a window's frame once and keeps the answer: asked before
+    // the window manager had sized its new frame, it keeps a frame of 1 x 1
+    // at the window's corner. A frame holds its window; one that does not
+    // is not to be believed.
+    if (ownerShown && !area.contains(owner->geometry()))
+        area = owner->geometry();
     const QSize size = dialog.frameGeometry().size();
     QPoint place(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
     place.setX(std::max(screenArea.left(), std::min(place.x(), screenArea.right() + 1 - size.width())));

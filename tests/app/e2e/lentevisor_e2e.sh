@@ -306,9 +306,10 @@ scenario_first_run() {
   geometry "$win"; local mx=$X my=$Y mw=$W mh=$H
   local box; box=$(xdotool search --all --pid "$pid" --name '^Ayuda rápida$' | head -1)
   geometry "$box"
-  local cx=$(( X + W / 2 )) cy=$(( Y + H / 2 ))
-  [ "$cx" -gt "$mx" ] && [ "$cx" -lt $(( mx + mw )) ] && [ "$cy" -gt "$my" ] && [ "$cy" -lt $(( my + mh )) ] \
-    || fail "quick help at $X,$Y ${W}x$H, not over the window at $mx,$my ${mw}x$mh"
+  # Centred on the window (its own frame's title bar aside), not on a corner of it.
+  local dx=$(( X + W / 2 - mx - mw / 2 )) dy=$(( Y + H / 2 - my - mh / 2 ))
+  [ "${dx#-}" -le 12 ] && [ "${dy#-}" -le 30 ] \
+    || fail "quick help at $X,$Y ${W}x$H, not centred on the window at $mx,$my ${mw}x$mh"
   xdotool windowactivate --sync "$box" 2>/dev/null || true
   xdotool key Return
   wait_for 5 not has_window '^Ayuda rápida$' "$pid" || fail "the quick help did not close on Enter"
