@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW [CLOSE_WINDOW [CLIPBOARD_MANAGER]]
+# (record_moved_by_keyboard: LENTEVISOR PATTERN_WINDOW KEYBOARD_MOVE)
 # Runs on a display of its own (scripts/with-x.sh --wm). Each scenario starts
 # its own copy of the program from a scratch folder, so that the settings file
 # beside it is the scenario's, drives it with xdotool and checks the files.
@@ -8,6 +9,7 @@ scenario=$1
 exe=$2
 pattern=$3
 close_window=${4:-}
+keyboard_move=${4:-}
 clipboard_manager=${5:-}
 
 work=$(mktemp -d)
@@ -665,13 +667,13 @@ scenario_record_under_dialog() {
 
 # red_pixels PNG: how many pixels have the red of the recording window's frame.
 red_pixels() {
-  convert "$1" -fuzz 8% -fill black +opaque '#C01010' -fill white -opaque '#C01010' \
+  convert "$1" -fuzz 3% -fill black +opaque '#C01010' -fill white -opaque '#C01010' \
     -format '%[fx:round(mean*w*h)]' info:
 }
 
 # The window moved while it records, by the window manager: with Alt and the
-# mouse in steps, as a hand drags, or from the keyboard (the window menu's
-# Move, then the arrow keys). The window goes back where it was, and no frame
+# mouse in steps, as a hand drags, or from the keyboard (the move the window
+# menu's "Move" starts, then the arrow keys). The window goes back where it was, and no frame
 # shows any of it: neither its red frame nor its caption.
 scenario_record_moved() {
   local how=${1:-drag}
@@ -690,10 +692,10 @@ scenario_record_moved() {
       xdotool mouseup 1 keyup alt
       ;;
     keyboard)
-      xdotool windowactivate --sync "$win" 2>/dev/null || true
-      xdotool key alt+space
+      # Started as the window menu's "Move" starts it, without the menu,
+      # which would be the window manager's own window over the area.
+      "$keyboard_move" "$win" || fail "no keyboard move asked for"
       sleep 0.3
-      xdotool key m
       for step in 1 2 3 4 5 6 7 8; do xdotool key Right Down; sleep 0.1; done
       xdotool key Return
       ;;
