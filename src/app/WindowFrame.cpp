@@ -154,6 +154,8 @@ void TWindowFrame::leaveEvent(QEvent*)
 void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt::MouseButton button)
 {
     QWindow* window = window_.windowHandle();
+    // A move the manager took over ended with a release we never saw.
+    askedWindowManager_ = false;
     if (!window || recording_)
         return;
     // A window manager's move or resize runs until the left button comes up
