@@ -7,6 +7,8 @@
 #include "capture/RecordingSession.h"
 #include "capture/SharedState.h"
 #include "kinds/CaptureKinds.h"
+#include "app/ServerPosition.h"
+#include "platform/x11/ForegroundWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,7 +17,39 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace lv {
+
+// Shared with the recording's thread, which asks the X server where these
+// windows are right before and after each grab: the server knows of a move
+// the window manager has made before this thread is told of it, and a frame
+// grabbed in between must not be kept.
+struct TRecordingController::OwnWindows {
+    QRect area;                  // device pixels, as the server counts
+    unsigned long main = 0;      // the main window, whose hole is the area...
+    QPoint home;                 // ...when its outer corner is here
+    std::atomic<std::uint64_t> stamp{0}; // counts the moves and shows we heard of
+    std::mutex mutex;
+    std::vector<unsigned long> others; // our other windows on the screen
+
+    TOwnWindowsLook look()
+    {
+        std::vector<unsigned long> shown;
+        {
+            const std::lock_guard lock(mutex);
+            shown = others;
+        }
+        const QRect at = WindowOuterRect(main);
+        bool clear = at.isEmpty() || at.topLeft() == home;
+        for (const unsigned long window : shown)
+            clear = clear && !WindowOuterRect(window).intersects(area);
+        // After the server's answers: a move we heard of before them shows here.
+        return {clear, stamp.load()};
+    }
+};
 
 namespace {
 
@@ -36,8 +70,12 @@ QString recordingCaption(qint64 elapsedMs, std::size_t frames)
 
 TRecordingController::TRecordingController(TFrmMain& window, ICaptureHost& host, TCapturePipeline& pipeline,
     IDesktopBackend& desktop, QTimer& captionTimer)
-    : window_(window), host_(host), pipeline_(pipeline), desktop_(desktop), captionTimer_(captionTimer)
+    : window_(window), host_(host), pipeline_(pipeline), desktop_(desktop), captionTimer_(captionTimer),
+      settle_(new QTimer(this))
 {
+    settle_->setSingleShot(true);
+    settle_->setInterval(kRepaintSettleMs);
+    connect(settle_, &QTimer::timeout, this, &TRecordingController::updateHold);
     // Our own menus and dialogs may open over the hole: watched, so that they stay out of the frames.
     qApp->installEventFilter(this);
 }
@@ -69,6 +107,13 @@ void TRecordingController::start()
     // Until updateHold() below has looked: on a busy machine the first grab
     // could otherwise come before it, with our menu or dialog in the frame.
     request.startHeld = true;
+    // The window's place as the server has it, which is where it is kept.
+    SyncPositionFromServer(window_);
+    own_ = std::make_shared<OwnWindows>();
+    own_->area = area;
+    own_->main = NativeWindowId(window_);
+    own_->home = ServerTopLeftInDevicePixels(window_);
+    request.ownWindows = [own = own_] { return own->look(); };
     const unsigned generation = ++generation_;
     // Told on the recording's thread; acted on here.
     auto ended = [this, generation] {
@@ -129,6 +174,8 @@ void TRecordingController::finish(bool folderLost)
     }
     recording_.reset();
     lockedAt_.reset();
+    settle_->stop();
+    own_.reset();
     window_.showRecording(false);
 
     const bool failed = folderLost || error != nullptr;
@@ -142,23 +189,34 @@ void TRecordingController::finishSilently()
 {
     recording_.reset();
     lockedAt_.reset();
+    own_.reset();
 }
 
 void TRecordingController::windowMoved()
 {
+    if (!isRecording() || !lockedAt_)
+        return;
+    // A frame grabbed across a move may show the window anywhere.
+    ++own_->stamp;
+    if (window_.pos() == *lockedAt_)
+        return;
     // Moved from outside (the window manager): back to where the recording
-    // started. Until it is back and repainted, the window may stand over the
-    // area: the frames repeat the last one meanwhile.
-    if (isRecording() && lockedAt_ && window_.pos() != *lockedAt_) {
-        updateHold();
-        const QPoint back = *lockedAt_;
-        QTimer::singleShot(0, this, [this, back] {
-            if (!isRecording())
-                return;
+    // started. Until it has been back for a while (a drag moves it again and
+    // again) and what it uncovered has been painted, the frames repeat the
+    // last one.
+    settle_->start();
+    updateHold();
+    const QPoint back = *lockedAt_;
+    QTimer::singleShot(0, this, [this, back] {
+        if (isRecording() && window_.pos() != back)
             window_.setPlace(QRect(back, window_.size()));
-            QTimer::singleShot(kRepaintSettleMs, this, &TRecordingController::updateHold);
-        });
-    }
+    });
+}
+
+bool TRecordingController::covers(const QWidget& top, const QRect& area) const
+{
+    return &top != &window_ && top.isVisible() && top.windowType() != Qt::Desktop
+        && top.frameGeometry().intersects(area);
 }
 
 void TRecordingController::updateHold()
@@ -168,18 +226,25 @@ void TRecordingController::updateHold()
     // Only what covers the area matters: a post-capture dialog left open
     // beside it must not freeze the recording.
     const QRect area = ToLogicalPixels(recording_->Area());
-    bool ours = lockedAt_ && window_.pos() != *lockedAt_; // moved off its place
-    for (const QWidget* top : QApplication::topLevelWidgets())
-        ours = ours
-            || (top != &window_ && top->isVisible() && top->windowType() != Qt::Desktop
-                && top->frameGeometry().intersects(area));
+    bool ours = settle_->isActive() || (lockedAt_ && window_.pos() != *lockedAt_); // moved off its place
+    std::vector<unsigned long> others;
+    for (const QWidget* top : QApplication::topLevelWidgets()) {
+        ours = ours || covers(*top, area);
+        if (top != &window_ && top->isVisible() && top->windowType() != Qt::Desktop)
+            others.push_back(NativeWindowId(*top));
+    }
+    {
+        const std::lock_guard lock(own_->mutex);
+        own_->others = std::move(others);
+    }
+    ++own_->stamp;
     recording_->SetHeld(ours);
 }
 
 bool TRecordingController::eventFilter(QObject* watched, QEvent* event)
 {
     if (recording_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show || event->type() == QEvent::Move)
             updateHold();
         else if (event->type() == QEvent::Hide)
             QTimer::singleShot(kRepaintSettleMs, this, &TRecordingController::updateHold);

@@ -2,7 +2,8 @@
 // A recording of the main window's hole into an animated GIF: the session on
 // its own thread, the caption's clock and frame count, and the frames held
 // while something of ours (a menu, a dialog, the window moved off its place)
-// stands over the area.
+// stands over the area. The area is where the hole was at the start; the
+// window goes back there when something else moves it.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class QTimer;
+class QWidget;
 
 namespace lv {
 
@@ -42,6 +44,8 @@ public:
     // The window has moved: when it was not us, it goes back to its place.
     void windowMoved();
 
+    struct OwnWindows; // what the recording's thread learns of our windows
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -49,6 +53,7 @@ private:
     void finish(bool folderLost);
     void onEnded(unsigned generation);
     void updateHold();
+    bool covers(const QWidget& top, const QRect& area) const;
 
     TFrmMain& window_;
     ICaptureHost& host_;
@@ -59,6 +64,10 @@ private:
     unsigned generation_ = 0; // tells a late "ended" of a finished recording from the running one's
     QString path_;
     std::optional<QPoint> lockedAt_; // where the window stays while recording
+    std::shared_ptr<OwnWindows> own_;
+    // Runs from each move off the place until the window has been back long
+    // enough for what it uncovered to be painted again.
+    QTimer* settle_ = nullptr;
     QElapsedTimer clock_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/WindowFrame.h"
 
 #include "app/ServerPosition.h"
+#include "platform/x11/WindowState.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace lv {
 
@@ -152,13 +154,17 @@ void TWindowFrame::leaveEvent(QEvent*)
 void TWindowFrame::beginWindowDrag(Qt::Edges edges, const QPoint& globalPos, Qt::MouseButton button)
 {
     QWindow* window = window_.windowHandle();
+    // A move the manager took over ended with a release we never saw.
+    askedWindowManager_ = false;
     if (!window || recording_)
         return;
     // A window manager's move or resize runs until the left button comes up
     // (that is the button Qt names to it): with any other button it would go
     // on after the release, so those drags we follow ourselves.
-    if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove()))
+    if (button == Qt::LeftButton && (edges ? window->startSystemResize(edges) : window->startSystemMove())) {
+        askedWindowManager_ = true;
         return;
+    }
     SyncPositionFromServer(window_); // the drag starts from where the window really is
     manualDrag_ = ManualDrag{edges, globalPos, window_.geometry()};
 }
@@ -197,6 +203,11 @@ void TWindowFrame::continueWindowDrag(const QPoint& globalPos)
 void TWindowFrame::endWindowDrag()
 {
     manualDrag_.reset();
+    // The release came to us, so the window manager has not taken the
+    // pointer for the move we asked of it (once it has, the release goes to
+    // it): a click too short for it. Called off, or it would begin now.
+    if (std::exchange(askedWindowManager_, false))
+        CancelWindowManagerMove(NativeWindowId(window_));
 }
 
 // ---- painting ----

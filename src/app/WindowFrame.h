@@ -73,6 +73,7 @@ private:
 
     QWidget& window_;
     std::optional<ManualDrag> manualDrag_;
+    bool askedWindowManager_ = false; // a move or resize of its own is asked for
     bool closePressed_ = false;
     bool closeHover_ = false;
     bool recording_ = false;

@@ -47,7 +47,8 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
                 const std::int64_t grabbedAtUs = clock.NowUs();
                 // Nothing changed: the slot that still holds the frame
                 // before goes again as it is, as a copy of it would.
-                if (grab(slot.Frame()) || slot.HoldsNewest()) {
+                const GrabOutcome got = grab(slot.Frame());
+                if (got == GrabOutcome::Fresh || (got == GrabOutcome::Repeat && slot.HoldsNewest())) {
                     encoder.Queue(std::move(slot), grabbedAtUs - startUs);
                     queuedAny = true;
                 }

@@ -36,15 +36,24 @@ struct TRecordingResult {
     bool stopped = false;    // ended by a stop request before the duration was over
 };
 
-// Writes the recorded area as it is now into `frame`: a 32-bit bitmap of the
-// area's size (a slot of the encoder's) that still holds an older frame,
-// every byte of which is to be overwritten. Returns false instead, and leaves
-// `frame` as it is, when the frame is to show what the one before showed
-// (never for the first frame): the frame before is queued again where its
-// slot still holds it, else nothing is queued and it lasts longer. The grab
-// may raise: the loop stops and the error goes on, after the encoder has
-// finished the file with what it had.
-using GrabFunction = std::function<bool(Bitmap& frame)>;
+// What a grab made of the slot it was given.
+enum class GrabOutcome {
+    // The recorded area as it is now: every byte of the slot overwritten.
+    Fresh,
+    // The frame is to show what the one before showed (never the first
+    // frame); the slot is as it was: the frame before is queued again where
+    // the slot still holds it, else nothing is queued and it lasts longer.
+    Repeat,
+    // The slot was written, but its picture must not be shown: nothing is
+    // queued, whatever the slot held, and the frame before lasts longer.
+    Spoilt,
+};
+
+// Grabs the recorded area into `frame`: a 32-bit bitmap of the area's size (a
+// slot of the encoder's) that still holds an older frame. The grab may raise:
+// the loop stops and the error goes on, after the encoder has finished the
+// file with what it had.
+using GrabFunction = std::function<GrabOutcome(Bitmap& frame)>;
 
 // Grabs `fps` frames a second for `durationUs` into the encoder's free slots,
 // and finishes the encoder at the end. A tick at which no slot is free is

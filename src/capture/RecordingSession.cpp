@@ -5,6 +5,7 @@
 #include "platform/Stream.h"
 
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace lv {
@@ -27,17 +28,34 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
     const TRecordingControls& controls, IRecordingClock& clock)
 {
     const auto held = [&controls] { return controls.held != nullptr && controls.held->load(); };
-    bool grabbedOne = false;
+    // The stamp of a clear area, or nothing while something of ours covers it.
+    const auto look = [&]() -> std::optional<std::uint64_t> {
+        if (held())
+            return std::nullopt;
+        if (!request.ownWindows)
+            return 0;
+        const TOwnWindowsLook seen = request.ownWindows();
+        return seen.clear ? std::optional<std::uint64_t>(seen.stamp) : std::nullopt;
+    };
+    bool keptOne = false;
+    const auto grabOnce = [&](Bitmap& frame) {
+        // A GIF needs a frame: one stopped before any could be kept takes
+        // the screen as it is.
+        const bool mustKeep = !keptOne && controls.stop.load();
+        const std::optional<std::uint64_t> before = look();
+        if (!before && !mustKeep)
+            return keptOne ? GrabOutcome::Repeat : GrabOutcome::Spoilt; // the slot untouched
+        source.grabInto(frame);
+        if (!mustKeep && look() != before)
+            return GrabOutcome::Spoilt;
+        keptOne = true;
+        return GrabOutcome::Fresh;
+    };
     const GrabFunction grab = [&](Bitmap& frame) {
-        // Held: the frame before again, which the loop repeats from its slot.
-        const bool repeat = grabbedOne && held();
-        if (!repeat) {
-            source.grabInto(frame);
-            grabbedOne = true;
-        }
+        const GrabOutcome got = grabOnce(frame);
         if (controls.frames != nullptr)
             ++*controls.frames;
-        return !repeat;
+        return got;
     };
     // The desktop's pixels, which a scaled output makes more than the area's units.
     const QSize size = source.frameSize();
@@ -47,7 +65,7 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
     clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
     // A held frame repeats the one before, and the first has none before it:
     // while a window of ours covers the area, the recording has not begun yet.
-    while (held() && !controls.stop.load())
+    while (!look() && !controls.stop.load())
         clock.SleepUntilUs(clock.NowUs() + kHeldPollUs, controls.stop);
     return RecordFrames(grab, encoder, request.fps, request.durationUs, controls.stop, clock);
 }

@@ -30,6 +30,15 @@ class Stream;
 // An area a GIF can hold: not empty, and each side fits its 16-bit field.
 bool IsRecordableArea(const QRect& area);
 
+// What the recording's thread learns of the program's own windows, asked
+// right before and right after each grab: whether none of them covers the
+// area now, and a stamp that changes whenever one of them moves or shows.
+struct TOwnWindowsLook {
+    bool clear = true;
+    std::uint64_t stamp = 0;
+};
+using OwnWindowsProbe = std::function<TOwnWindowsLook()>;
+
 struct TRecordingRequest {
     // A recording that lasts until it is stopped; the loop wants an end all the same.
     static constexpr std::int64_t kUntilStoppedUs = std::numeric_limits<std::int64_t>::max() / 4;
@@ -46,6 +55,12 @@ struct TRecordingRequest {
     // caller that can tell only once the session is made whether a window of
     // its own covers the area.
     bool startHeld = false;
+    // A frame is kept only when the area was clear both before and after its
+    // grab, with the same stamp: a window of ours that moved over the area
+    // (or over it and away again) meanwhile may be in the picture. Otherwise
+    // the frame before lasts longer; before the first frame kept, the
+    // recording waits. Empty: no window of ours is ever near.
+    OwnWindowsProbe ownWindows;
 };
 
 // What a running recording is steered by and tells back, shared with

@@ -15,6 +15,7 @@ namespace lv {
 namespace {
 
 const QString kTranslatorName = QStringLiteral("lvQtSpanishTexts");
+const QString kSupplementName = QStringLiteral("lvQtSpanishTextsSupplement");
 const QString kCentringName = QStringLiteral("lvDialogCentring");
 
 // Puts a dialog centred on the window that owns it, or on the primary screen
@@ -27,7 +28,13 @@ void centre(QDialog& dialog)
     if (!screen)
         return;
     const QRect screenArea = screen->availableGeometry();
-    const QRect area = ownerShown ? owner->frameGeometry() : screenArea;
+    QRect area = ownerShown ? owner->frameGeometry() : screenArea;
+    // Qt asks for a window's frame once and keeps the answer: asked before
+    // the window manager had sized its new frame, it keeps a frame of 1 x 1
+    // at the window's corner. A frame holds its window; one that does not
+    // is not to be believed.
+    if (ownerShown && !area.contains(owner->geometry()))
+        area = owner->geometry();
     const QSize size = dialog.frameGeometry().size();
     QPoint place(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
     place.setX(std::max(screenArea.left(), std::min(place.x(), screenArea.right() + 1 - size.width())));
@@ -67,6 +74,42 @@ protected:
     }
 };
 
+// Qt's texts that its Spanish file leaves out: the folder browser's type
+// column ("Folder" for every folder) comes from a part of Qt newer than that
+// file's translations.
+class TQtTextsSupplement : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        struct Text {
+            const char* english;
+            const char* spanish;
+        };
+        static constexpr Text kFileTypes[] = {
+            {"Folder", "Carpeta"},
+            {"File Folder", "Carpeta de archivos"},
+            {"Drive", "Unidad"},
+            {"File", "Archivo"},
+            {"%1 File", "Archivo %1"},
+            {"Shortcut", "Acceso directo"},
+            {"Alias", "Alias"},
+            {"Unknown", "Desconocido"},
+        };
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        for (const Text& text : kFileTypes)
+            if (qstrcmp(sourceText, text.english) == 0)
+                return QString::fromUtf8(text.spanish);
+        return {};
+    }
+};
+
 } // namespace
 
 bool ApplyDialogConventions(QApplication& app)
@@ -75,6 +118,11 @@ bool ApplyDialogConventions(QApplication& app)
         auto* centring = new TDialogCentring(&app);
         centring->setObjectName(kCentringName);
         app.installEventFilter(centring);
+    }
+    if (!app.findChild<QTranslator*>(kSupplementName, Qt::FindDirectChildrenOnly)) {
+        auto* supplement = new TQtTextsSupplement(&app);
+        supplement->setObjectName(kSupplementName);
+        QCoreApplication::installTranslator(supplement);
     }
     if (app.findChild<QTranslator*>(kTranslatorName, Qt::FindDirectChildrenOnly))
         return true;

@@ -42,9 +42,10 @@ struct Scene {
     int throwAt = -1;         // the grab that fails
     int stopAfter = -1;       // the grab after which a stop is asked for
     std::set<int> unchangedAt; // grabs that say the area did not change
+    std::set<int> spoiltAt;    // grabs that write the slot and then say it must not be shown
     std::atomic<bool> stop{false};
 
-    bool Grab(lv::Bitmap& frame)
+    lv::GrabOutcome Grab(lv::Bitmap& frame)
     {
         const int n = static_cast<int>(grabTimes.size());
         if (n == throwAt)
@@ -52,14 +53,18 @@ struct Scene {
         grabTimes.push_back(clock.now);
         clock.now += grabCostUs;
         if (unchangedAt.count(n) != 0)
-            return false;
+            return lv::GrabOutcome::Repeat;
+        if (spoiltAt.count(n) != 0) {
+            std::memset(frame.bits(), 0xFF, frame.byteSize()); // white: no red bar at all
+            return lv::GrabOutcome::Spoilt;
+        }
         // The slot still holds an older frame: every byte is written.
         std::memset(frame.bits(), 0, frame.byteSize());
         for (int y = 0; y < kH; ++y)
             frame.row(y)[4 * (n % kW) + 2] = 0xFF; // a red bar that moves right
         if (n + 1 == stopAfter)
             stop = true;
-        return true;
+        return lv::GrabOutcome::Fresh;
     }
     lv::GrabFunction Function()
     {
@@ -137,24 +142,29 @@ TEST(RecordingLoop, TicksWithoutAFreeSlotAreSkippedUngrabbedAndTheDelaysStayTrue
 
 // The window holds its frames while a menu of ours covers the area: the
 // frame before lasts over those ticks, whatever slot each of them is lent.
-TEST(RecordingLoop, AnUnchangedGrabLetsTheFrameBeforeLastOn)
+// A grab that wrote its slot and then learnt that our window moved over the
+// area meanwhile is not shown either, even where its slot held the frame before.
+TEST(RecordingLoop, AHeldOrSpoiltGrabLetsTheFrameBeforeLastOn)
 {
-    Scene scene;
-    scene.unchangedAt = {2, 3, 7};
-    lv::MemoryStream file;
-    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
-    const lv::TRecordingResult r =
-        lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
-    EXPECT_EQ(r.frames, 10u);
-    EXPECT_EQ(r.skipped, 0u);
-    const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
-    ASSERT_EQ(gif.pictures.size(), 7u);
-    EXPECT_EQ(gif.delays, (std::vector<int>{10, 30, 10, 10, 20, 10, 10}));
-    const int barOf[] = {0, 1, 4, 5, 6, 8, 9}; // the grab each picture comes from
-    for (std::size_t k = 0; k < gif.pictures.size(); ++k) {
-        SCOPED_TRACE("picture " + std::to_string(k));
-        EXPECT_EQ(gif.pictures[k].at(barOf[k], 0)[0], 0xFF);
-        EXPECT_EQ(gif.pictures[k].at((barOf[k] + 1) % kW, 0)[0], 0x00);
+    for (const bool spoilt : {false, true}) {
+        SCOPED_TRACE(spoilt ? "spoilt grabs" : "unchanged grabs");
+        Scene scene;
+        (spoilt ? scene.spoiltAt : scene.unchangedAt) = {2, 3, 7};
+        lv::MemoryStream file;
+        lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+        const lv::TRecordingResult r =
+            lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
+        EXPECT_EQ(r.frames, 10u);
+        EXPECT_EQ(r.skipped, 0u);
+        const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
+        ASSERT_EQ(gif.pictures.size(), 7u);
+        EXPECT_EQ(gif.delays, (std::vector<int>{10, 30, 10, 10, 20, 10, 10}));
+        const int barOf[] = {0, 1, 4, 5, 6, 8, 9}; // the grab each picture comes from
+        for (std::size_t k = 0; k < gif.pictures.size(); ++k) {
+            SCOPED_TRACE("picture " + std::to_string(k));
+            EXPECT_EQ(gif.pictures[k].at(barOf[k], 0)[0], 0xFF);
+            EXPECT_EQ(gif.pictures[k].at((barOf[k] + 1) % kW, 0)[0], 0x00);
+        }
     }
 }
 

@@ -50,6 +50,7 @@ struct Frames {
     FakeClock* clock = nullptr;
     std::vector<std::int64_t> grabTimes;
     int throwAt = -1;
+    std::function<void(int)> whileGrabbing; // called with n during grab n
 };
 
 class FakeSource final : public IFrameSource {
@@ -62,6 +63,8 @@ public:
         if (n == frames_.throwAt)
             throw DesktopError(DesktopFailure::Refused, "gone");
         frames_.grabTimes.push_back(frames_.clock->NowUs());
+        if (frames_.whileGrabbing)
+            frames_.whileGrabbing(n);
         for (int y = 0; y < kH; ++y) {
             std::uint8_t* row = frame.row(y);
             for (int x = 0; x < kW; ++x) {
@@ -170,6 +173,50 @@ TEST(RecordingSession, TheFirstFrameWaitsForTheHoldAndAHeldFrameRepeatsTheOneBef
     std::vector<int> shown = redColumns(gif);
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// Our own windows, as the window reports them before and after each grab:
+// a grab during which one of them moved (seen only once it is back where it
+// was) is not shown, and while one covers the area no grab is made at all;
+// the first frame waits until the area is clear.
+TEST(RecordingSession, AFrameDuringWhichAWindowOfOursMovedOrCoveredTheAreaIsNotShown)
+{
+    Frames frames;
+    FakeClock clock;
+    frames.clock = &clock;
+    FakeDesktop desktop(frames);
+    const std::unique_ptr<IFrameSource> source = desktop.openFrameSource(request().area, false);
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> due{0};
+    const std::int64_t start = clock.now.load();
+    // Covered for the first 300 ms and again from 700 ms to 900 ms after
+    // the first grab; moved away and back during grab 1.
+    std::int64_t firstGrab = -1;
+    std::uint64_t stamp = 7;
+    frames.whileGrabbing = [&](int n) {
+        if (firstGrab < 0)
+            firstGrab = clock.now.load();
+        if (n == 1)
+            stamp += 2;
+    };
+    TRecordingRequest r = request(10 * kTickUs);
+    r.ownWindows = [&] {
+        const std::int64_t now = clock.now.load();
+        const bool covered = now < start + 300000
+            || (firstGrab >= 0 && now >= firstGrab + 7 * kTickUs && now < firstGrab + 9 * kTickUs);
+        return TOwnWindowsLook{!covered, stamp};
+    };
+    MemoryStream file;
+    const TRecordingResult result = RecordArea(*source, r, file, TRecordingControls{stop, nullptr, &due}, clock);
+
+    ASSERT_FALSE(frames.grabTimes.empty());
+    EXPECT_GE(frames.grabTimes.front(), start + 300000) << "grabbed while our window was over the area";
+    EXPECT_EQ(frames.grabTimes.size(), 8u) << "ten ticks, two of them covered";
+    EXPECT_EQ(due.load(), result.frames);
+    const auto gif = test::DecodeAnimationWithGiflib(file.data());
+    // Grab 1 is gone: grab 0 lasts two ticks; grab 6 lasts over the covered ticks.
+    EXPECT_EQ(redColumns(gif), (std::vector<int>{0, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(gif.delays, (std::vector<int>{20, 10, 10, 10, 10, 30, 10}));
 }
 
 // A desktop that gives no frame at all leaves no file: there would be no

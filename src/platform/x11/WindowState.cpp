@@ -84,4 +84,26 @@ void SetWindowKeptAbove(unsigned long window, bool above)
     xcb_flush(x.conn);
 }
 
+void CancelWindowManagerMove(unsigned long window)
+{
+    const xcb::Context x = xcb::CurrentContext();
+    if (!x || window == 0 || window > 0x1FFFFFFFul)
+        return;
+    const std::vector<xcb_atom_t> atoms = xcb::InternAtoms(x.conn, {"_NET_WM_MOVERESIZE"});
+    if (atoms[0] == XCB_ATOM_NONE)
+        return;
+    constexpr std::uint32_t kCancel = 11; // _NET_WM_MOVERESIZE_CANCEL
+    constexpr std::uint32_t kFromApplication = 1;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = atoms[0];
+    event.data.data32[2] = kCancel;
+    event.data.data32[4] = kFromApplication;
+    xcb_send_event(x.conn, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&event));
+    xcb_flush(x.conn);
+}
+
 } // namespace lv

@@ -17,4 +17,12 @@ bool IsWindowShown(unsigned long window);
 // window manager.
 void SetWindowKeptAbove(unsigned long window, bool above);
 
+// Calls off a move or resize the window manager was asked to start for our
+// window (_NET_WM_MOVERESIZE) and may not have begun yet: when the button
+// comes up before the manager has taken the pointer, the manager would
+// begin it afterwards and wait for a release that has already come, moving
+// the window with the pointer and swallowing the next click. Nothing happens
+// off X11 or without a window manager.
+void CancelWindowManagerMove(unsigned long window);
+
 } // namespace lv

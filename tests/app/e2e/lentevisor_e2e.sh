@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # lentevisor_e2e.sh SCENARIO LENTEVISOR PATTERN_WINDOW [CLOSE_WINDOW [CLIPBOARD_MANAGER]]
+# (record_moved_by_keyboard: LENTEVISOR PATTERN_WINDOW KEYBOARD_MOVE)
 # Runs on a display of its own (scripts/with-x.sh --wm). Each scenario starts
 # its own copy of the program from a scratch folder, so that the settings file
 # beside it is the scenario's, drives it with xdotool and checks the files.
@@ -8,6 +9,7 @@ scenario=$1
 exe=$2
 pattern=$3
 close_window=${4:-}
+keyboard_move=${4:-}
 clipboard_manager=${5:-}
 
 work=$(mktemp -d)
@@ -306,9 +308,10 @@ scenario_first_run() {
   geometry "$win"; local mx=$X my=$Y mw=$W mh=$H
   local box; box=$(xdotool search --all --pid "$pid" --name '^Ayuda rápida$' | head -1)
   geometry "$box"
-  local cx=$(( X + W / 2 )) cy=$(( Y + H / 2 ))
-  [ "$cx" -gt "$mx" ] && [ "$cx" -lt $(( mx + mw )) ] && [ "$cy" -gt "$my" ] && [ "$cy" -lt $(( my + mh )) ] \
-    || fail "quick help at $X,$Y ${W}x$H, not over the window at $mx,$my ${mw}x$mh"
+  # Centred on the window (its own frame's title bar aside), not on a corner of it.
+  local dx=$(( X + W / 2 - mx - mw / 2 )) dy=$(( Y + H / 2 - my - mh / 2 ))
+  [ "${dx#-}" -le 12 ] && [ "${dy#-}" -le 30 ] \
+    || fail "quick help at $X,$Y ${W}x$H, not centred on the window at $mx,$my ${mw}x$mh"
   xdotool windowactivate --sync "$box" 2>/dev/null || true
   xdotool key Return
   wait_for 5 not has_window '^Ayuda rápida$' "$pid" || fail "the quick help did not close on Enter"
@@ -661,6 +664,61 @@ scenario_record_under_dialog() {
     below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 || fail "frame $i of $frames is not the pattern beneath the hole"
   done
 }
+
+# red_pixels PNG: how many pixels have the red of the recording window's frame.
+red_pixels() {
+  convert "$1" -fuzz 3% -fill black +opaque '#C01010' -fill white -opaque '#C01010' \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The window moved while it records, by the window manager: with Alt and the
+# mouse in steps, as a hand drags, or from the keyboard (the move the window
+# menu's "Move" starts, then the arrow keys). The window goes back where it was, and no frame
+# shows any of it: neither its red frame nor its caption.
+scenario_record_moved() {
+  local how=${1:-drag}
+  record_setup "$work/capturas/"
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 0.5
+  local grip_x=$(( X + 294 )) grip_y=$(( Y + 40 )) step
+  case $how in
+    drag)
+      xdotool mousemove --sync "$grip_x" "$grip_y"
+      xdotool keydown alt mousedown 1
+      for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove "$(( grip_x + 15 * step ))" "$(( grip_y + 10 * step ))"; sleep 0.1
+      done
+      xdotool mouseup 1 keyup alt
+      ;;
+    keyboard)
+      # Started as the window menu's "Move" starts it, without the menu,
+      # which would be the window manager's own window over the area.
+      "$keyboard_move" "$win" || fail "no keyboard move asked for"
+      sleep 0.3
+      for step in 1 2 3 4 5 6 7 8; do xdotool key Right Down; sleep 0.1; done
+      xdotool key Return
+      ;;
+  esac
+  xdotool mousemove 1000 900
+  sleep 2
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  geometry "$win"
+  [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "the window stayed at $X,$Y ${W}x$H"
+  wait_file "$work/capturas"
+  frames_of "$file"
+  local allowed i red
+  allowed=$(( $(red_pixels "$work/expected.png") + 50 ))
+  for (( i = 0; i < frames; i++ )); do
+    red=$(red_pixels "$work/frame-$i.png")
+    [ "$red" -le "$allowed" ] || fail "frame $i of $frames shows our window ($red red pixels, the pattern has $(( allowed - 50 )))"
+    below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 || fail "frame $i of $frames is not the pattern beneath the hole"
+  done
+  log "moved by $how: $frames frames, none with our window"
+}
+scenario_record_dragged() { scenario_record_moved drag; }
+scenario_record_moved_by_keyboard() { scenario_record_moved keyboard; }
 
 # A full disk stops the recording with the save-error message; the file is
 # a GIF of what was written.

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,7 +37,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +314,70 @@ TEST_F(DialogWalkTest, BoxOfTheHiddenMainWindowIsCentredOnTheScreen)
     EXPECT_EQ(seen.owner, screen);
     EXPECT_NEAR(seen.place.center().x(), screen.center().x(), 1.0);
     EXPECT_NEAR(seen.place.center().y(), screen.center().y(), 1.0);
+}
+
+// The folder browser's list says what each entry is in its type column:
+// Spanish too, on an English desktop. Qt's Spanish texts leave that column's
+// words out.
+TEST_F(DialogWalkTest, TheFolderBrowserSaysFolderInSpanish)
+{
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("capturas")));
+    QFileSystemModel model; // the browser's own kind of list
+    const QModelIndex root = model.setRootPath(dir.path());
+    ASSERT_TRUE(WaitUntil([&] { return model.rowCount(root) == 1; }));
+    const QModelIndex folder = model.index(0, 2, root); // the type column
+    EXPECT_EQ(model.data(folder).toString().toStdString(), "Carpeta");
+}
+
+// A window manager puts a new window into a frame of its own, which starts at
+// 1 x 1 and is sized a moment later. Qt reads the frame once and keeps what
+// it read: read in that moment, the main window's frame stays 1 x 1 at its
+// corner. Its boxes are centred on the window all the same. Played here by a
+// client of the test's own, on a display without a window manager.
+// One round trip: the server has done what was asked before it.
+void sync(xcb_connection_t* conn)
+{
+    std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
+
+TEST_F(DialogWalkTest, BoxIsCentredOnTheWindowWhoseFrameQtReadTooEarly)
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(conn), 0);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> closer(conn, xcb_disconnect);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+    QRect client = w->geometry();
+    const xcb_window_t frame = xcb_generate_id(conn);
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, frame, screen->root, static_cast<std::int16_t>(client.x()),
+        static_cast<std::int16_t>(client.y()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_reparent_window(conn, static_cast<xcb_window_t>(w->winId()), frame, 0, 0);
+    xcb_map_window(conn, frame);
+    // The manager places the window in its frame, which moves it: Qt reads the frame anew.
+    const std::uint32_t corner[] = {1, 1};
+    xcb_configure_window(conn, static_cast<xcb_window_t>(w->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, corner);
+    sync(conn);
+    ASSERT_TRUE(WaitUntil([&] { return w->frameGeometry().size() == QSize(1, 1); }))
+        << "Qt read a frame of " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    // Now the frame gets its size; Qt keeps the 1 x 1 it read.
+    const std::uint32_t size[] = {static_cast<std::uint32_t>(client.width()), static_cast<std::uint32_t>(client.height())};
+    xcb_configure_window(conn, frame, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    sync(conn);
+    Settle();
+    ASSERT_TRUE(WaitUntil([&] { return w->geometry().topLeft() == client.topLeft() + QPoint(1, 1); }));
+    client = w->geometry();
+
+    ModalWalker walker([this](QWidget* modal) { drive(modal); });
+    w->Ayudarpida1->trigger();
+    ASSERT_EQ(walker.seen.size(), 1u);
+    const QRectF place = walker.seen[0].place;
+    EXPECT_NEAR(place.center().x(), QRectF(client).center().x(), 1.0)
+        << "at " << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+    EXPECT_NEAR(place.center().y(), QRectF(client).center().y(), 1.0);
+    // Out of the frame again before it goes with this connection.
+    xcb_reparent_window(conn, static_cast<xcb_window_t>(w->winId()), screen->root, static_cast<std::int16_t>(client.x()),
+        static_cast<std::int16_t>(client.y()));
+    sync(conn);
 }
 
 } // namespace

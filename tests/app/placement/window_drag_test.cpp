@@ -8,6 +8,7 @@
 #include "support/qt/Wait.h"
 #include "support/qt/XTools.h"
 
+#include <QToolButton>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,34 @@ TEST_F(WindowDragTest, EachButtonsDragEndsAtItsRelease)
         const QPoint after = ServerTopLeft(*w);
         EXPECT_EQ(after, dropped) << "the window went on to " << after.x() << "," << after.y();
     }
+}
+
+// A click on the strip shorter than the window manager is quick (press and
+// release at once): nothing moves, then or when the pointer goes on, and
+// the next click is the program's: the manager is not left waiting for a
+// release that has already come.
+TEST_F(WindowDragTest, AShortClickOnTheStripLeavesNoMoveBehind)
+{
+    SyncPositionFromServer(*w);
+    const QPoint start = ServerTopLeft(*w);
+    const QPoint grip = start + QPoint(280, 40);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("click " + std::to_string(round));
+        ASSERT_TRUE(pointer(grip));
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        Settle(300);
+        ASSERT_TRUE(pointer(grip + QPoint(120, 90)));
+        Settle(400);
+        EXPECT_EQ(ServerTopLeft(*w), start) << "the window went on to " << ServerTopLeft(*w).x() << ","
+                                            << ServerTopLeft(*w).y();
+    }
+    // The next click reaches the program: the mode button goes down.
+    QToolButton* fullScreen = w->btn_pantalla_completa;
+    ASSERT_FALSE(fullScreen->isChecked());
+    const QPoint button = fullScreen->mapToGlobal(fullScreen->rect().center());
+    ASSERT_TRUE(pointer(button));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return fullScreen->isChecked(); }, 3000)) << "the click was swallowed";
 }
 
 } // namespace
