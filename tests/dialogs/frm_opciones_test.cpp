@@ -81,9 +81,9 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
     TFrmOpciones& d = make();
     EXPECT_EQ(d.objectName(), "FrmOpciones");
     EXPECT_EQ(d.windowTitle(), "Opciones");
-    EXPECT_EQ(d.size(), QSize(296, 322));
+    EXPECT_EQ(d.size(), QSize(296, 378));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 301));
+    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 357));
 
     struct Expected {
         const char* name;
@@ -106,7 +106,11 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
         {"SpinCuadros", {8, 229, 50, 21}, ""},
         {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
-        {"BitBtn1", {96, 265, 81, 26}, "Aceptar"},
+        {"Label8", {8, 263, 0, 0}, "Hot-key para capturar:"},
+        {"HotKeyCapturar", {140, 260, 133, 21}, ""},
+        {"Label9", {8, 290, 0, 0}, "Hot-key para grabar GIF:"},
+        {"HotKeyGrabar", {140, 287, 133, 21}, ""},
+        {"BitBtn1", {96, 321, 81, 26}, "Aceptar"},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.name);
