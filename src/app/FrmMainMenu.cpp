@@ -149,12 +149,12 @@ void TFrmMain::showHotKeys()
 {
     CTRLF12paracapturar1->setText(
         QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
-    // The key shows beside the recording's items. The key itself comes from
-    // the desktop; as a shortcut it could fire only inside the open menu,
-    // where the desktop's grab does not reach, so it never fires twice.
+    // The key shows beside the recording's items; it reaches us through the
+    // desktop. The items belong to the menu alone, not to the window, and
+    // Qt never fires the shortcut of such an item (it looks for the menu's
+    // own item in a menu bar or a window): one press, one action.
     for (QAction* item : {GrabarGIF1, Detenergrabacin1}) {
         item->setShortcut(QKeySequence(recordHotKey_->key()));
-        item->setShortcutContext(Qt::WidgetShortcut);
         item->setShortcutVisibleInContextMenu(true);
     }
 }
