@@ -107,7 +107,9 @@ TEST_F(FrmMainHotKeysTest, TheMenuNamesBothKeys)
     MenuLook look;
     for (QAction* item : {w->GrabarGIF1, w->Detenergrabacin1}) {
         SCOPED_TRACE(item->objectName().toStdString());
-        EXPECT_EQ(look.paintedText(item), item->text() + "\tCtrl+Shift+F12");
+        // In the desktop's words for the keys (Qt's Spanish ones once loaded).
+        EXPECT_EQ(look.paintedText(item),
+            item->text() + "\t" + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12).toString(QKeySequence::NativeText));
         // Only inside the open menu, never as a second key of the window.
         EXPECT_FALSE(w->actions().contains(item));
     }
