@@ -194,6 +194,16 @@ TEST_F(FrmMainHotKeysTest, AKeyAnotherProgramHoldsIsRefusedAndTheOldKeysKept)
     EXPECT_EQ(stored("RecordHotKey"), "<none>");
     EXPECT_EQ(w->CTRLF12paracapturar1->text(), "- Usar CTRL+F12 para capturar -");
 
+    // A key that never reaches a program: told so, nothing changes either.
+    closer.seen.clear();
+    setKeysInTheDialog({QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_F3)}, {});
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text,
+        "No se pudo registrar la hot-key CTRL+ALT+F3 porque no es una tecla que se pueda usar (no existe, o el "
+        "sistema la reserva, como CTRL+ALT+F1 a F12 para cambiar de consola).");
+    EXPECT_FALSE(otherCanGrab(XK_F12, kCtrl));
+    EXPECT_EQ(stored("HotKey"), "<none>");
+
     // The dialog opens again on the keys held, not on those refused.
     TFrmOpciones* d = w->dialogs()->FrmOpciones;
     QKeySequence shown;
