@@ -52,6 +52,7 @@ HotKeysTaken TOptionsHotKeys::takeKeys(QKeyCombination capture, QKeyCombination 
             return {false, unusableText(key)};
     }
     QStringList notes;
+    bool notActive = false;
     if (capture_.desktopHasGlobalKeys()) {
         if (const QString refusal = grabBoth(capture, record); !refusal.isEmpty())
             return {false, refusal};
@@ -59,7 +60,9 @@ HotKeysTaken TOptionsHotKeys::takeKeys(QKeyCombination capture, QKeyCombination 
         capture_.setKey(capture);
         record_.setKey(record);
         if (binding_ && HotKeysBoundInDesktop()) {
-            notes << BindHotKeysInDesktop(*binding_, capture_, record_).failures;
+            const QStringList failures = BindHotKeysInDesktop(*binding_, capture_, record_).failures;
+            notActive = !failures.isEmpty();
+            notes << failures;
         } else {
             notes << QStringLiteral("Este escritorio no deja que los programas usen teclas globales: %1 y %2 quedan "
                                     "guardadas para cuando el escritorio las asocie a \"lentevisor --capture\" y "
@@ -71,7 +74,7 @@ HotKeysTaken TOptionsHotKeys::takeKeys(QKeyCombination capture, QKeyCombination 
         notes << stored;
     if (shown_)
         shown_();
-    return {true, notes.join(QStringLiteral("\n\n"))};
+    return {true, notes.join(QStringLiteral("\n\n")), notActive};
 }
 
 QString TOptionsHotKeys::grabBoth(QKeyCombination capture, QKeyCombination record)

@@ -196,21 +196,18 @@ bool TFrmOpciones::applyHotKeys()
     const QKeySequence record = HotKeyGrabar->keySequence();
     if (capture == QKeySequence(hotKeys_->captureKey()) && record == QKeySequence(hotKeys_->recordKey()))
         return true;
-    QString message = HotKeyRefusal(capture, record);
-    bool taken = message.isEmpty();
-    if (taken) {
-        const HotKeysTaken answer = hotKeys_->takeKeys(capture[0], record[0]);
-        taken = answer.taken;
-        message = answer.message;
-    }
-    if (!message.isEmpty()) {
-        QMessageBox box(taken ? QMessageBox::Information : QMessageBox::Warning,
-            taken ? QStringLiteral("Lentevisor") : QStringLiteral("Hot-key no activada"), message, QMessageBox::Ok,
-            this);
+    HotKeysTaken answer{false, HotKeyRefusal(capture, record)};
+    if (answer.message.isEmpty())
+        answer = hotKeys_->takeKeys(capture[0], record[0]);
+    if (!answer.message.isEmpty()) {
+        const bool warn = !answer.taken || answer.notActive;
+        QMessageBox box(warn ? QMessageBox::Warning : QMessageBox::Information,
+            warn ? QStringLiteral("Hot-key no activada") : QStringLiteral("Lentevisor"), answer.message,
+            QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }
-    return taken;
+    return answer.taken;
 }
 
 QAction* TFrmOpciones::addPreset(const char* name, const QString& pattern)

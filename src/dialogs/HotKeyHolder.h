@@ -10,8 +10,9 @@ namespace lv {
 
 // What taking new keys came to.
 struct HotKeysTaken {
-    bool taken = false; // false: refused, the keys held before are still held
-    QString message;    // why they were refused, or what the user should know; empty when all went well
+    bool taken = false;  // false: refused, the keys held before are still held
+    QString message;     // why they were refused, or what the user should know; empty when all went well
+    bool notActive = false; // taken, but the desktop did not bind them: the message says why
 };
 
 class IHotKeyHolder {

@@ -165,17 +165,20 @@ TEST_F(FrmMainDesktopBinding, KeysChangedInTheOptionsDialogGoToTheDesktop)
 {
     const QString program = QCoreApplication::applicationFilePath();
     const QKeyCombination ctrlAltJ{Qt::ControlModifier | Qt::AltModifier, Qt::Key_J};
-    for (const char* answer : {"1", "0"}) {
+    for (const char* answer : {"1", "0", "refused"}) {
         SCOPED_TRACE(answer);
+        binding_.refusal.reset();
         QFile::remove(SettingsFilePath());
         WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("HotKeyEnEscritorio"),
-            QString::fromLatin1(answer), SettingsFilePath());
+            *answer == '0' ? QStringLiteral("0") : QStringLiteral("1"), SettingsFilePath());
         test::MessageBoxAnswerer closer;
         TFrmMain w(desktop_, nullptr, &binding_);
         TMainDialogs dialogs(&w, w.MostrarGuardarMsg, w.Ultimacaptura1, w.btn_abrirCarp);
         w.setDialogs(&dialogs, nullptr);
         binding_.calls.clear();
         closer.seen.clear();
+        if (*answer == 'r')
+            binding_.refusal = KeyBindingFailure::Refused;
 
         TFrmOpciones& d = *dialogs.FrmOpciones;
         d.show();
@@ -191,6 +194,14 @@ TEST_F(FrmMainDesktopBinding, KeysChangedInTheOptionsDialogGoToTheDesktop)
             EXPECT_EQ(binding_.calls[0].command, QStringList({program, QStringLiteral("--capture")}));
             EXPECT_EQ(binding_.calls[1].id, QStringLiteral("lentevisor-record"));
             EXPECT_EQ(binding_.calls[1].key, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));
+        } else if (*answer == 'r') {
+            // Kept all the same, but the user learns the keys do nothing yet.
+            ASSERT_EQ(closer.seen.size(), 1u);
+            EXPECT_EQ(closer.seen[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(closer.seen[0].title, QStringLiteral("Hot-key no activada"));
+            EXPECT_TRUE(closer.seen[0].text.startsWith(
+                QStringLiteral("No se pudo registrar la hot-key CTRL+ALT+J en sway: el escritorio rechazó el atajo.")))
+                << closer.seen[0].text.toStdString();
         } else {
             EXPECT_TRUE(binding_.calls.empty());
             ASSERT_EQ(closer.seen.size(), 1u);
