@@ -17,7 +17,7 @@ namespace lv {
 namespace {
 
 struct KeyToBind {
-    TSettingsHotKey& hotKey;
+    const TSettingsHotKey& hotKey;
     const char* id;     // the binding's name in the desktop
     QString title;      // shown in the desktop's settings
     const char* option; // what the desktop runs
@@ -91,32 +91,47 @@ void StartHotKeys(QWidget* parent, IDesktopBackend& desktop, IDesktopKeyBinding*
 
     // Bound again at every start: the desktop then runs this copy of the
     // program, wherever it now lies, and sway has the keys again after a restart.
-    const QString program = QCoreApplication::applicationFilePath();
-    const std::array keys{
-        KeyToBind{capture, "lentevisor-capture", QStringLiteral("Lentevisor: capturar"), "--capture"},
-        KeyToBind{record, "lentevisor-record", QStringLiteral("Lentevisor: grabar GIF"), "--record"},
-    };
-    QStringList configLines;
-    for (const KeyToBind& key : keys) {
-        if (clash && &key.hotKey == &record)
-            continue;
-        const QString keyName = GlobalHotKey::displayName(key.hotKey.key());
-        try {
-            const QString line = binding->bind(QLatin1String(key.id), key.title, key.hotKey.key(),
-                {program, QLatin1String(key.option)});
-            if (!line.isEmpty())
-                configLines << line;
-        } catch (const KeyBindingError& e) {
-            ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-                failureText(e, keyName, binding->desktopName()));
-        }
-    }
+    const DesktopBindings bound = BindHotKeysInDesktop(*binding, capture, record);
+    for (const QString& failure : bound.failures)
+        ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"), failure);
+    const QStringList& configLines = bound.configLines;
     if (answer.isEmpty() && !configLines.isEmpty())
         ShowMessage(parent, MessageIcon::Information, QStringLiteral("Lentevisor"),
             QStringLiteral("Las teclas quedan asociadas mientras %1 siga en marcha; Lentevisor las asocia de nuevo "
                            "cada vez que se inicia. Para que funcionen siempre, añade estas líneas a la "
                            "configuración de %1:\n\n%2")
                 .arg(binding->desktopName(), configLines.join(u'\n')));
+}
+
+bool HotKeysBoundInDesktop()
+{
+    return TProfileFile(SettingsFilePath()).readString(settings::kSection, settings::kBindInDesktop, {}) == u'1';
+}
+
+DesktopBindings BindHotKeysInDesktop(IDesktopKeyBinding& binding, const TSettingsHotKey& capture,
+    const TSettingsHotKey& record)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::array keys{
+        KeyToBind{capture, "lentevisor-capture", QStringLiteral("Lentevisor: capturar"), "--capture"},
+        KeyToBind{record, "lentevisor-record", QStringLiteral("Lentevisor: grabar GIF"), "--record"},
+    };
+    const bool clash = record.key() == capture.key();
+    DesktopBindings result;
+    for (const KeyToBind& key : keys) {
+        if (clash && &key.hotKey == &record)
+            continue;
+        const QString keyName = GlobalHotKey::displayName(key.hotKey.key());
+        try {
+            const QString line = binding.bind(QLatin1String(key.id), key.title, key.hotKey.key(),
+                {program, QLatin1String(key.option)});
+            if (!line.isEmpty())
+                result.configLines << line;
+        } catch (const KeyBindingError& e) {
+            result.failures << failureText(e, keyName, binding.desktopName());
+        }
+    }
+    return result;
 }
 
 } // namespace lv

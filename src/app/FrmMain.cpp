@@ -7,6 +7,7 @@
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
 #include "app/MoveStrip.h"
+#include "app/OptionsHotKeys.h"
 #include "app/RecordingController.h"
 #include "app/ServerPosition.h"
 #include "app/SettingsHotKey.h"
@@ -98,11 +99,12 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent, IDesktopKeyBinding
     // FormCreate: the hot keys first, then the shared state.
     captureHotKey_ = std::make_unique<TSettingsHotKey>(
         desktop_, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
-    CTRLF12paracapturar1->setText(
-        QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
     buildRecording();
     buildCaptureDelay();
+    showHotKeys();
     StartHotKeys(this, desktop_, keyBinding_, *captureHotKey_, *recordHotKey_);
+    optionsHotKeys_ = std::make_unique<TOptionsHotKeys>(
+        *captureHotKey_, *recordHotKey_, keyBinding_, [this] { showHotKeys(); });
     TSharedState& state = SharedState();
     state.CaptureCount = 0;
     state.CapturesFolder = DefaultCapturesFolder();
@@ -117,6 +119,8 @@ void TFrmMain::setDialogs(TMainDialogs* dialogs, TFormTam* formTam)
 {
     dialogs_ = dialogs;
     formTam_ = formTam;
+    if (dialogs_)
+        dialogs_->setHotKeyHolder(optionsHotKeys_.get());
     if (formTam_)
         connect(formTam_, &TFormTam::sizeChosen, this, &TFrmMain::setHoleSize);
     limitToDesktop();

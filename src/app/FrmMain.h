@@ -37,6 +37,7 @@ class TCaptureDelay;
 class TFollowWindowAid;
 class TRecordingController;
 class TSettingsHotKey;
+class TOptionsHotKeys;
 class TMainDialogs;
 class TFormTam;
 class TMoveStrip;
@@ -84,6 +85,8 @@ public:
     // or `lentevisor --capture` / `--record`).
     void onCaptureHotKey();
     void onRecordHotKey();
+    // Names the hot keys held in the menu.
+    void showHotKeys();
 
     // A recording of the hole into an animated GIF is running.
     bool isRecording() const;
@@ -228,6 +231,7 @@ private:
     TFormTam* formTam_ = nullptr;
     std::unique_ptr<TSettingsHotKey> captureHotKey_;
     std::unique_ptr<TSettingsHotKey> recordHotKey_;
+    std::unique_ptr<TOptionsHotKeys> optionsHotKeys_; // the two keys as the options dialog changes them
     TCaptureFileWriter writer_;
     TMainCaptureHost host_{*this};
     TCapturePipeline pipeline_{host_, desktop_, writer_};

@@ -4,7 +4,9 @@
 #include "app/CaptureDelay.h"
 #include "app/FormTam.h"
 #include "app/MainDialogs.h"
+#include "app/SettingsHotKey.h"
 #include "capture/SharedState.h"
+#include "platform/x11/GlobalHotKey.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -141,6 +143,20 @@ void TFrmMain::buildMenu()
     connect(Ayudarpida1, &QAction::triggered, this, &TFrmMain::ayudaRapida);
     Acercade1 = addItem(m, "Acercade1", "Acerca de...");
     connect(Acercade1, &QAction::triggered, this, &TFrmMain::Acercade1Click);
+}
+
+void TFrmMain::showHotKeys()
+{
+    CTRLF12paracapturar1->setText(
+        QStringLiteral("- Usar %1 para capturar -").arg(GlobalHotKey::displayName(captureHotKey_->key())));
+    // The key shows beside the recording's items; it reaches us through the
+    // desktop. The items belong to the menu alone, not to the window, and
+    // Qt never fires the shortcut of such an item (it looks for the menu's
+    // own item in a menu bar or a window): one press, one action.
+    for (QAction* item : {GrabarGIF1, Detenergrabacin1}) {
+        item->setShortcut(QKeySequence(recordHotKey_->key()));
+        item->setShortcutVisibleInContextMenu(true);
+    }
 }
 
 void TFrmMain::btn_opcionesClick()

@@ -57,6 +57,11 @@ void TMainDialogs::showOptions()
     FrmOpciones->exec();
 }
 
+void TMainDialogs::setHotKeyHolder(IHotKeyHolder* holder)
+{
+    FrmOpciones->setHotKeyHolder(holder);
+}
+
 bool TMainDialogs::noShowAfterCapture() const
 {
     return FrmCapGuar->CheckNoMostrarMsgGuardada->isChecked();

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace lv {
 
+class IHotKeyHolder;
 class TFormAcerca;
 class TFrmOpciones;
 class TFrmCapGuar;
@@ -34,6 +35,8 @@ public:
     int recordFps() const;
     bool recordPointer() const;
     void showOptions();
+    // Who holds the hot keys the options dialog changes; outlives the dialogs.
+    void setHotKeyHolder(IHotKeyHolder* holder);
 
     // Post-capture dialog.
     bool noShowAfterCapture() const; // "No volver a mostrar este mensaje"

@@ -47,25 +47,39 @@ TSettingsHotKey::~TSettingsHotKey() = default;
 
 bool TSettingsHotKey::grab(std::optional<QKeyCombination> key)
 {
-    if (key) {
-        key_ = *key;
-        if (globalKey_)
-            globalKey_->setKey(key_);
-    }
+    if (key)
+        setKey(*key);
     return globalKey_ && globalKey_->grab();
+}
+
+void TSettingsHotKey::setKey(QKeyCombination key)
+{
+    key_ = key;
+    if (globalKey_)
+        globalKey_->setKey(key_);
+}
+
+void TSettingsHotKey::release()
+{
+    if (globalKey_)
+        globalKey_->release();
+}
+
+QString TSettingsHotKey::grabFailure() const
+{
+    // Only a key that exists can be held by another program.
+    const QString text = globalKey_
+        ? QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
+        : QStringLiteral("No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas "
+                         "usen teclas globales.");
+    return text.arg(GlobalHotKey::displayName(key_));
 }
 
 void TSettingsHotKey::grabOrWarn(QWidget* parent)
 {
     if (grab())
         return;
-    // Only a key that exists can be held by another program.
-    const QString text = globalKey_
-        ? QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
-        : QStringLiteral("No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas "
-                         "usen teclas globales.");
-    ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"),
-        text.arg(GlobalHotKey::displayName(key_)));
+    ShowMessage(parent, MessageIcon::Warning, QStringLiteral("Hot-key no activada"), grabFailure());
 }
 
 } // namespace lv

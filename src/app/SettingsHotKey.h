@@ -32,8 +32,17 @@ public:
     // Grabs the key again, or `key` in its place; false when another program
     // holds it or the desktop has no global keys.
     bool grab(std::optional<QKeyCombination> key = std::nullopt);
+    // `key` in place of the key held, not grabbed yet.
+    void setKey(QKeyCombination key);
+    // Gives the key back (it stays the key a later grab() takes).
+    void release();
+    // Whether this desktop lets programs hold global keys at all.
+    bool desktopHasGlobalKeys() const { return globalKey_ != nullptr; }
     // grab(), and a warning over `parent` when it fails.
     void grabOrWarn(QWidget* parent);
+    // Why the key was not grabbed, after grab() failed: held by another
+    // program, or a desktop without global keys.
+    QString grabFailure() const;
     // The settings file's value when it names no key we can use (the
     // default key is taken instead); empty when it was usable or unset.
     const QString& unusableSetting() const { return unusableSetting_; }

@@ -50,4 +50,8 @@ public:
 // "Print". Empty for a key without one here.
 QString KeySymName(Qt::Key key);
 
+// A key as the program's messages and dialogs name it: "CTRL+F12",
+// "CTRL+SHIFT+F11".
+QString KeyDisplayName(QKeyCombination key);
+
 } // namespace lv

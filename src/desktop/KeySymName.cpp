@@ -1,5 +1,7 @@
 #include "desktop/DesktopKeyBinding.h"
 
+#include <QKeySequence>
+
 #include <array>
 #include <utility>
 
@@ -36,6 +38,11 @@ QString KeySymName(Qt::Key key)
         if (named == key)
             return QString::fromLatin1(name);
     return {};
+}
+
+QString KeyDisplayName(QKeyCombination key)
+{
+    return QKeySequence(key).toString(QKeySequence::PortableText).toUpper();
 }
 
 } // namespace lv

@@ -6,6 +6,7 @@
 #include "capture/SettingsKeys.h"
 #include "capture/SharedState.h"
 #include "dialogs/DialogLook.h"
+#include "dialogs/HotKeyHolder.h"
 #include "kinds/CaptureKinds.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,13 +39,13 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowTitle(QStringLiteral("Opciones"));
     setFont(DialogFont());
-    setFixedSize(296, 322);
+    setFixedSize(296, 378);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setGeometry(8, 8, 281, 301);
+    Panel1->setGeometry(8, 8, 281, 357);
 
     Label1 = addLabel("Label1", QStringLiteral("Paleta de colores (para GIFs):"), 8, 8);
     ComboPaleta = new QComboBox(Panel1);
@@ -122,9 +124,14 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     ReadRecordingOptions();
     connect(this, &QDialog::finished, this, &TFrmOpciones::WriteRecordingOptions);
 
+    Label8 = addLabel("Label8", QStringLiteral("Hot-key para capturar:"), 8, 263);
+    HotKeyCapturar = addKeyField("HotKeyCapturar", Label8, 260);
+    Label9 = addLabel("Label9", QStringLiteral("Hot-key para grabar GIF:"), 8, 290);
+    HotKeyGrabar = addKeyField("HotKeyGrabar", Label9, 287);
+
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Aceptar"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(96, 265, 81, 26);
+    BitBtn1->setGeometry(96, 321, 81, 26);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -136,6 +143,71 @@ QLabel* TFrmOpciones::addLabel(const char* name, const QString& text, int left, 
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+QKeySequenceEdit* TFrmOpciones::addKeyField(const char* name, QLabel* label, int top)
+{
+    auto* field = new QKeySequenceEdit(Panel1);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setGeometry(140, top, 133, 21);
+    field->setEnabled(false);
+    // Screen readers name the field by its label, without the colon.
+    field->setAccessibleName(label->text().chopped(1));
+    label->setBuddy(field);
+    return field;
+}
+
+void TFrmOpciones::setHotKeyHolder(IHotKeyHolder* holder)
+{
+    hotKeys_ = holder;
+    HotKeyCapturar->setEnabled(holder != nullptr);
+    HotKeyGrabar->setEnabled(holder != nullptr);
+    showHeldKeys();
+}
+
+void TFrmOpciones::showHeldKeys()
+{
+    if (!hotKeys_) {
+        HotKeyCapturar->clear();
+        HotKeyGrabar->clear();
+        return;
+    }
+    HotKeyCapturar->setKeySequence(QKeySequence(hotKeys_->captureKey()));
+    HotKeyGrabar->setKeySequence(QKeySequence(hotKeys_->recordKey()));
+}
+
+void TFrmOpciones::showEvent(QShowEvent* event)
+{
+    showHeldKeys();
+    QDialog::showEvent(event);
+}
+
+void TFrmOpciones::accept()
+{
+    if (applyHotKeys())
+        QDialog::accept();
+}
+
+bool TFrmOpciones::applyHotKeys()
+{
+    if (!hotKeys_)
+        return true;
+    const QKeySequence capture = HotKeyCapturar->keySequence();
+    const QKeySequence record = HotKeyGrabar->keySequence();
+    if (capture == QKeySequence(hotKeys_->captureKey()) && record == QKeySequence(hotKeys_->recordKey()))
+        return true;
+    HotKeysTaken answer{false, HotKeyRefusal(capture, record)};
+    if (answer.message.isEmpty())
+        answer = hotKeys_->takeKeys(capture[0], record[0]);
+    if (!answer.message.isEmpty()) {
+        const bool warn = !answer.taken || answer.notActive;
+        QMessageBox box(warn ? QMessageBox::Warning : QMessageBox::Information,
+            warn ? QStringLiteral("Hot-key no activada") : QStringLiteral("Lentevisor"), answer.message,
+            QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    return answer.taken;
 }
 
 QAction* TFrmOpciones::addPreset(const char* name, const QString& pattern)

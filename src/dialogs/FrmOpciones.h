@@ -3,7 +3,8 @@
 // the capture reads ComboPaleta's index, CompresionJPG's position and
 // EditNombres' text at the moment it needs them, so a change counts at once.
 // The captures folder and the recording's two options outlive the run (in
-// the settings file).
+// the settings file). The two hot keys are the main window's: the dialog
+// shows them and hands it new ones when the user accepts.
 #include "dialogs/FolderDialog.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -21,6 +23,8 @@ class QSpinBox;
 class QToolButton;
 
 namespace lv {
+
+class IHotKeyHolder;
 
 class TFrmOpciones : public QDialog {
     Q_OBJECT
@@ -45,6 +49,10 @@ public:
     QLabel* Label7 = nullptr;
     QSpinBox* SpinCuadros = nullptr;       // frames a second of a recording
     QCheckBox* CheckPuntero = nullptr;     // "Mostrar puntero" in recorded frames
+    QLabel* Label8 = nullptr;
+    QKeySequenceEdit* HotKeyCapturar = nullptr; // the capture's hot key
+    QLabel* Label9 = nullptr;
+    QKeySequenceEdit* HotKeyGrabar = nullptr;   // the recording's hot key
     QPushButton* BitBtn1 = nullptr;
 
     QMenu* PopupMenu1 = nullptr;           // EditNombres' preset patterns
@@ -58,6 +66,10 @@ public:
     TPBFolderDialog FolderDialog;
 
     static const QString kPatternHelp;
+
+    // Who holds the hot keys; until one is set (and where none is) the key
+    // fields are disabled. `holder` outlives the dialog.
+    void setHotKeyHolder(IHotKeyHolder* holder);
 
 public slots:
     void SpeedButton1Click();
@@ -73,9 +85,24 @@ public slots:
     // Keeps them there when they changed; called when the dialog closes.
     void WriteRecordingOptions();
 
+    // "Aceptar" and Enter: the keys typed are handed over first; a key that
+    // is refused keeps the dialog open, and the user is told why.
+    void accept() override;
+
+protected:
+    // The key fields show the keys held each time the dialog opens, so that
+    // keys typed and then cancelled are forgotten.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* addLabel(const char* name, const QString& text, int left, int top);
     QAction* addPreset(const char* name, const QString& pattern);
+    QKeySequenceEdit* addKeyField(const char* name, QLabel* label, int top);
+    void showHeldKeys();
+    // False when a key is refused (the user has been told).
+    bool applyHotKeys();
+
+    IHotKeyHolder* hotKeys_ = nullptr;
 
     // The recording's options as the settings file has them.
     int storedFps_ = 0;

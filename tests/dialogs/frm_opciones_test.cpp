@@ -3,11 +3,13 @@
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
+#include "dialogs/HotKeyHolder.h"
 #include "support/qt/Wait.h"
 #include "support/widgets/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,10 +30,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace lv;
 using lv::test::MessageBoxAnswerer;
+using lv::test::WaitUntil;
 
 namespace {
 
@@ -81,9 +87,9 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
     TFrmOpciones& d = make();
     EXPECT_EQ(d.objectName(), "FrmOpciones");
     EXPECT_EQ(d.windowTitle(), "Opciones");
-    EXPECT_EQ(d.size(), QSize(296, 322));
+    EXPECT_EQ(d.size(), QSize(296, 378));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 301));
+    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 357));
 
     struct Expected {
         const char* name;
@@ -106,7 +112,11 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
         {"SpinCuadros", {8, 229, 50, 21}, ""},
         {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
-        {"BitBtn1", {96, 265, 81, 26}, "Aceptar"},
+        {"Label8", {8, 263, 0, 0}, "Hot-key para capturar:"},
+        {"HotKeyCapturar", {140, 260, 133, 21}, ""},
+        {"Label9", {8, 290, 0, 0}, "Hot-key para grabar GIF:"},
+        {"HotKeyGrabar", {140, 287, 133, 21}, ""},
+        {"BitBtn1", {96, 321, 81, 26}, "Aceptar"},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.name);
@@ -428,4 +438,200 @@ TEST_F(OptionsDialog, RecordingOptionsAreKeptWhenTheDialogCloses)
     TFrmOpciones& d = make();
     EXPECT_EQ(d.SpinCuadros->value(), 25);
     EXPECT_FALSE(d.CheckPuntero->isChecked());
+}
+
+namespace {
+
+// Holds the keys as the main window does, minus the desktop: it takes every
+// key but the one it is told the desktop refuses, and counts the hand-overs.
+class KeyHolderStandIn : public IHotKeyHolder {
+public:
+    QKeyCombination captureKey() const override { return capture; }
+    QKeyCombination recordKey() const override { return record; }
+    HotKeysTaken takeKeys(QKeyCombination newCapture, QKeyCombination newRecord) override
+    {
+        ++handOvers;
+        if (newCapture == refused || newRecord == refused)
+            return {false, QStringLiteral("Refused by the desktop")};
+        capture = newCapture;
+        record = newRecord;
+        return {true, note};
+    }
+
+    QKeyCombination capture{Qt::ControlModifier, Qt::Key_F12};
+    QKeyCombination record{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12};
+    QKeyCombination refused{Qt::ControlModifier, Qt::Key_F10};
+    QString note; // what a desktop without global keys has to say
+    int handOvers = 0;
+};
+
+// Types keys into a key field as the user does, each a press and a release;
+// keys typed at once make one sequence of several keys.
+void typeKeys(QKeySequenceEdit* field, std::initializer_list<QKeyCombination> keys)
+{
+    field->clear();
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(field, key.key(), key.keyboardModifiers());
+}
+
+class OptionsDialogKeys : public OptionsDialog {
+protected:
+    TFrmOpciones& makeWithHolder()
+    {
+        TFrmOpciones& d = make();
+        d.setHotKeyHolder(&holder);
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        return d;
+    }
+
+    KeyHolderStandIn holder;
+};
+
+} // namespace
+
+TEST_F(OptionsDialogKeys, FieldsShowTheKeysHeldAndAreNamedForScreenReaders)
+{
+    {
+        // Nobody to hand keys to: nothing to change.
+        TFrmOpciones& d = make();
+        EXPECT_FALSE(d.HotKeyCapturar->isEnabled());
+        EXPECT_FALSE(d.HotKeyGrabar->isEnabled());
+    }
+    TFrmOpciones& d = makeWithHolder();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(d.HotKeyCapturar->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_F12));
+    EXPECT_EQ(d.HotKeyGrabar->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    const std::pair<QKeySequenceEdit*, QString> fields[] = {
+        {d.HotKeyCapturar, "Hot-key para capturar"}, {d.HotKeyGrabar, "Hot-key para grabar GIF"}};
+    for (const auto& [field, name] : fields) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(field->isEnabled());
+        // What a screen reader is given for the widget that has the focus.
+        field->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }));
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == field || field->isAncestorOf(focused));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(focused);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    }
+    EXPECT_EQ(d.Label8->buddy(), d.HotKeyCapturar);
+    EXPECT_EQ(d.Label9->buddy(), d.HotKeyGrabar);
+}
+
+// Keys that cannot work are refused with the reason; the dialog stays open
+// and the keys held stay as they were.
+TEST_F(OptionsDialogKeys, KeysThatCannotWorkAreRefusedWithTheReason)
+{
+    using K = QKeyCombination;
+    const K ctrlF11{Qt::ControlModifier, Qt::Key_F11};
+    struct Case {
+        const char* what;
+        std::initializer_list<K> capture;
+        std::initializer_list<K> record;
+        QString text;
+        int handOvers; // 1 when only the desktop could tell
+    };
+    const Case cases[] = {
+        {"a letter alone", {K(Qt::Key_A)}, {}, "No se puede usar A como hot-key para capturar porque los demás "
+            "programas dejarían de recibir esa tecla al escribir: combínala con CTRL, ALT o la tecla Windows.", 0},
+        {"a capital letter", {}, {K(Qt::ShiftModifier, Qt::Key_A)}, "No se puede usar SHIFT+A como hot-key para "
+            "grabar porque los demás programas dejarían de recibir esa tecla al escribir: combínala con CTRL, ALT o "
+            "la tecla Windows.", 0},
+        {"delete", {K(Qt::Key_Delete)}, {}, "No se puede usar DEL como hot-key para capturar porque los demás "
+            "programas dejarían de recibir esa tecla al escribir: combínala con CTRL, ALT o la tecla Windows.", 0},
+        {"two keys in a row", {ctrlF11, K(Qt::Key_F10)}, {}, "No se puede usar CTRL+F11, F10 como hot-key para "
+            "capturar porque son varias teclas seguidas: elige una sola combinación, como CTRL+F12.", 0},
+        {"one key for both", {ctrlF11}, {ctrlF11}, "No se puede usar CTRL+F11 para capturar y para grabar a la vez: "
+            "elige una tecla distinta para cada cosa.", 0},
+        {"the capture's key for the recording", {}, {K(Qt::ControlModifier, Qt::Key_F12)}, "No se puede usar "
+            "CTRL+F12 para capturar y para grabar a la vez: elige una tecla distinta para cada cosa.", 0},
+        {"held by another program", {K(Qt::ControlModifier, Qt::Key_F10)}, {}, "Refused by the desktop", 1},
+    };
+    TFrmOpciones& d = makeWithHolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        holder.handOvers = 0;
+        d.show();
+        if (c.capture.size() != 0)
+            typeKeys(d.HotKeyCapturar, c.capture);
+        if (c.record.size() != 0)
+            typeKeys(d.HotKeyGrabar, c.record);
+        MessageBoxAnswerer answerer;
+        d.BitBtn1->click();
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, c.text);
+        EXPECT_EQ(answerer.seen[0].title, "Hot-key no activada");
+        EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(answerer.seen[0].owner, &d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(holder.handOvers, c.handOvers);
+        EXPECT_EQ(holder.capture, K(Qt::ControlModifier, Qt::Key_F12));
+        EXPECT_EQ(holder.record, K(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));
+        d.reject();
+    }
+    // Keys that take nothing from typing may stand alone; so may an empty
+    // field not, which is refused like the rest.
+    typeKeys(d.HotKeyCapturar, {K(Qt::Key_Print)});
+    typeKeys(d.HotKeyGrabar, {K(Qt::ShiftModifier, Qt::Key_F9)});
+    MessageBoxAnswerer answerer;
+    d.BitBtn1->click();
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(holder.capture, K(Qt::Key_Print));
+    EXPECT_EQ(holder.record, K(Qt::ShiftModifier, Qt::Key_F9));
+    d.show();
+    d.HotKeyGrabar->clear();
+    d.BitBtn1->click();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, "Falta la hot-key para grabar.");
+    EXPECT_TRUE(d.isVisible());
+}
+
+// "Aceptar" hands the keys over, once; closing the dialog otherwise forgets
+// what was typed, and the next opening shows the keys held.
+TEST_F(OptionsDialogKeys, AcceptHandsTheKeysOverAndCancelChangesNothing)
+{
+    using K = QKeyCombination;
+    TFrmOpciones& d = makeWithHolder();
+    // Nothing changed: nothing handed over.
+    d.BitBtn1->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(holder.handOvers, 0);
+
+    // Typed, then cancelled with the close box (or Esc).
+    d.show();
+    typeKeys(d.HotKeyCapturar, {K(Qt::AltModifier, Qt::Key_P)});
+    typeKeys(d.HotKeyGrabar, {K(Qt::MetaModifier, Qt::Key_G)});
+    d.reject();
+    EXPECT_EQ(holder.handOvers, 0);
+    EXPECT_EQ(holder.capture, K(Qt::ControlModifier, Qt::Key_F12));
+    d.show();
+    EXPECT_EQ(d.HotKeyCapturar->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_F12));
+    EXPECT_EQ(d.HotKeyGrabar->keySequence(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+
+    // Typed and accepted, the two trading places: taken at once.
+    typeKeys(d.HotKeyCapturar, {K(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12)});
+    typeKeys(d.HotKeyGrabar, {K(Qt::ControlModifier, Qt::Key_F12)});
+    MessageBoxAnswerer answerer;
+    d.BitBtn1->click();
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(holder.handOvers, 1);
+    EXPECT_EQ(holder.capture, K(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));
+    EXPECT_EQ(holder.record, K(Qt::ControlModifier, Qt::Key_F12));
+
+    // A desktop without global keys keeps them and says so; the dialog closes.
+    holder.note = QStringLiteral("Kept for the desktop's own keys");
+    d.show();
+    typeKeys(d.HotKeyCapturar, {K(Qt::ControlModifier, Qt::Key_F11)});
+    d.BitBtn1->click();
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, holder.note);
+    EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Information);
+    EXPECT_EQ(answerer.seen[0].title, "Lentevisor");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(holder.capture, K(Qt::ControlModifier, Qt::Key_F11));
 }

@@ -1,5 +1,6 @@
 #include "platform/x11/GlobalHotKey.h"
 
+#include "desktop/DesktopKeyBinding.h"
 #include "platform/x11/internal/Xcb.h"
 
 #include <QCoreApplication>
@@ -129,7 +130,7 @@ std::optional<QKeyCombination> GlobalHotKey::parseKey(const QString& text)
 
 QString GlobalHotKey::displayName(QKeyCombination key)
 {
-    return QKeySequence(key).toString(QKeySequence::PortableText).toUpper();
+    return KeyDisplayName(key);
 }
 
 void GlobalHotKey::setKey(QKeyCombination key)

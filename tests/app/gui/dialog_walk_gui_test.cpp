@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -210,6 +211,9 @@ protected:
             options->SpeedButton1->click();          // the preview
             options->UseChosenFolder(missingFolder()); // "Carpeta no válida"
             options->SpeedButton2->click();          // the folder browser
+            options->HotKeyCapturar->clear();
+            QTest::keyClick(options->HotKeyCapturar, Qt::Key_A);
+            options->BitBtn1->click();               // a typing key alone: refused
         } else if (name == QLatin1String("FormAcerca")) {
             windows->Dialogs.FormAcerca->HiddenEffectHoldMs = 50;
             QTest::mouseDClick(windows->Dialogs.FormAcerca->Image1, Qt::LeftButton);
@@ -272,6 +276,7 @@ TEST_F(DialogWalkTest, EveryDialogAndMessageBoxIsSpanishAndCentredOnItsOwner)
         {"Error", ok},
         {"FolderDialog", {}},
         {"Carpeta para guardar las capturas", ok},
+        {"Hot-key no activada", ok},
         {"FormAcerca", {}},
         {"Easter Egg", ok},
     };

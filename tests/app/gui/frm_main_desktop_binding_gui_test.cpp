@@ -4,14 +4,21 @@
 // --record at every start; with a no, or where the desktop refuses, each
 // key's warning says why it is not active.
 #include "app/FrmMain.h"
+#include "app/MainDialogs.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "desktop/DesktopKeyBinding.h"
 #include "desktop/UnreadableDesktop.h"
+#include "dialogs/FrmOpciones.h"
 #include "support/widgets/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeySequenceEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +154,66 @@ TEST_F(FrmMainDesktopBinding, ARefusalIsReportedWithTheDesktopsReason)
         EXPECT_EQ(ok.seen[0].icon, QMessageBox::Warning);
         EXPECT_EQ(ok.seen[0].text, c.text.arg(QStringLiteral("CTRL+F12")));
         EXPECT_EQ(ok.seen[1].text, c.text.arg(QStringLiteral("CTRL+SHIFT+F12")));
+    }
+}
+
+// Keys changed in the options dialog: where the user let the desktop bind
+// them, they are bound again in place of the old ones; where not, the user
+// is told they are kept for the desktop's own keys. Either way the file and
+// the menu have them.
+TEST_F(FrmMainDesktopBinding, KeysChangedInTheOptionsDialogGoToTheDesktop)
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QKeyCombination ctrlAltJ{Qt::ControlModifier | Qt::AltModifier, Qt::Key_J};
+    for (const char* answer : {"1", "0", "refused"}) {
+        SCOPED_TRACE(answer);
+        binding_.refusal.reset();
+        QFile::remove(SettingsFilePath());
+        WritePrivateProfileString(QStringLiteral("General"), QStringLiteral("HotKeyEnEscritorio"),
+            *answer == '0' ? QStringLiteral("0") : QStringLiteral("1"), SettingsFilePath());
+        test::MessageBoxAnswerer closer;
+        TFrmMain w(desktop_, nullptr, &binding_);
+        TMainDialogs dialogs(&w, w.MostrarGuardarMsg, w.Ultimacaptura1, w.btn_abrirCarp);
+        w.setDialogs(&dialogs, nullptr);
+        binding_.calls.clear();
+        closer.seen.clear();
+        if (*answer == 'r')
+            binding_.refusal = KeyBindingFailure::Refused;
+
+        TFrmOpciones& d = *dialogs.FrmOpciones;
+        d.show();
+        d.HotKeyCapturar->clear();
+        QTest::keyClick(d.HotKeyCapturar, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        d.BitBtn1->click();
+        EXPECT_FALSE(d.isVisible());
+        if (*answer == '1') {
+            EXPECT_TRUE(closer.seen.empty());
+            ASSERT_EQ(binding_.calls.size(), 2u);
+            EXPECT_EQ(binding_.calls[0].id, QStringLiteral("lentevisor-capture"));
+            EXPECT_EQ(binding_.calls[0].key, ctrlAltJ);
+            EXPECT_EQ(binding_.calls[0].command, QStringList({program, QStringLiteral("--capture")}));
+            EXPECT_EQ(binding_.calls[1].id, QStringLiteral("lentevisor-record"));
+            EXPECT_EQ(binding_.calls[1].key, QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));
+        } else if (*answer == 'r') {
+            // Kept all the same, but the user learns the keys do nothing yet.
+            ASSERT_EQ(closer.seen.size(), 1u);
+            EXPECT_EQ(closer.seen[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(closer.seen[0].title, QStringLiteral("Hot-key no activada"));
+            EXPECT_TRUE(closer.seen[0].text.startsWith(
+                QStringLiteral("No se pudo registrar la hot-key CTRL+ALT+J en sway: el escritorio rechazó el atajo.")))
+                << closer.seen[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(binding_.calls.empty());
+            ASSERT_EQ(closer.seen.size(), 1u);
+            EXPECT_EQ(closer.seen[0].icon, QMessageBox::Information);
+            EXPECT_EQ(closer.seen[0].text,
+                QStringLiteral("Este escritorio no deja que los programas usen teclas globales: CTRL+ALT+J y "
+                               "CTRL+SHIFT+F12 quedan guardadas para cuando el escritorio las asocie a "
+                               "\"lentevisor --capture\" y \"lentevisor --record\"."));
+        }
+        EXPECT_EQ(GetPrivateProfileString(QStringLiteral("General"), QStringLiteral("HotKey"), {}, SettingsFilePath()),
+            QStringLiteral("Ctrl+Alt+J"));
+        EXPECT_EQ(w.CTRLF12paracapturar1->text(), QStringLiteral("- Usar CTRL+ALT+J para capturar -"));
     }
 }
 
