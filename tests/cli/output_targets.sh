@@ -208,7 +208,8 @@ if mount -t tmpfs -o size=64k tmpfs "$d/small" 2>/dev/null; then
     noise_shown() { import -window root -crop 16x16+0+0 +repage "$work/corner.png" && [ "$(convert "$work/corner.png" -unique-colors -format %w info:)" -gt 100 ]; }
     wait_for noise_shown || fail "the noise never showed"
     "$cli" record --rect 0,0,640,480 --fps 10 --no-pointer --duration 2 -o "$d/small/big.gif" >/dev/null 2>"$work/err"; rc=$?
-    [ $rc = 1 ] || fail "record on a full disk: exit $rc, $(cat "$work/err")"
+    [ $rc = 1 ] && grep -qxF "lentevisor-cli: cannot write the recording to \"$d/small/big.gif\": No space left on device" \
+        "$work/err" || fail "record on a full disk: exit $rc, $(cat "$work/err")"
     cmp -s "$d/small/big.gif" "$d/big.copy" || fail "record on a full disk: the old file was touched"
     [ "$(ls -A "$d/small")" = big.gif ] || fail "record on a full disk: left $(ls -A "$d/small")"
     umount "$d/small"; rm "$d/big.copy"
@@ -216,6 +217,23 @@ if mount -t tmpfs -o size=64k tmpfs "$d/small" 2>/dev/null; then
 else
     echo "note: cannot mount a small tmpfs here; the full-disk case of record was not run" >&2
 fi
+# The folder removed while recording: a failure, not the name of a file that
+# is gone; the same over an existing file (written beside it meanwhile).
+for over in new existing; do
+    mkdir "$d/gone"
+    [ $over = existing ] && printf old >"$d/gone/rec.gif"
+    record --duration 60 -o "$d/gone/rec.gif" >"$work/out" 2>"$work/err" & rec=$!; pids+=($rec)
+    if [ $over = new ]; then
+        wait_for test -s "$d/gone/rec.gif" || fail "record into a folder to remove: nothing at the name"
+    else
+        wait_for sh -c "ls '$d/gone' | grep -q '^rec\.recording-......\.gif$'" || fail "record into a folder to remove: no recording beside the file"
+    fi
+    rm -rf "$d/gone"
+    kill -INT $rec; wait $rec; rc=$?
+    [ $rc = 1 ] && [ ! -s "$work/out" ] \
+        && grep -qxF "lentevisor-cli: cannot write the recording to \"$d/gone/rec.gif\": check that the folder exists and can be written to" "$work/err" \
+        || fail "record, the folder removed ($over file): exit $rc, said $(cat "$work/out") $(cat "$work/err")"
+done
 # Killed outright: a new file is the recording itself; over an existing file,
 # the recording is beside it under a name of its own, and the old file whole.
 record --duration 60 -o "$d/new.gif" >/dev/null 2>&1 & rec=$!; pids+=($rec)
