@@ -116,6 +116,23 @@ write() { "${write_command[@]}" "$@"; }
 targets convert
 signals convert
 
+# A FIFO nobody reads yet: the picture waits for its reader, whatever its
+# size (one that fits the pipe's buffer is not dropped into it, one that does
+# not does not hang), and the reader that comes later gets all of it.
+d=$work/fifo-later; mkdir "$d"; mkfifo "$d/fifo.bmp"
+convert -size 1200x900 gradient:red-blue "ppm:$work/large.ppm"
+for size in small large; do
+    src=$in; [ $size = large ] && src=$work/large.ppm
+    "$cli" convert "$src" "$d/direct.bmp" || fail "convert $size: exit $?"
+    "$cli" convert "$src" "$d/fifo.bmp" 2>"$work/err" & writer=$!; pids+=($writer)
+    wait_for has_private_folder "$TMPDIR" || fail "FIFO without a reader, $size picture: it did not wait for one"
+    timeout 20 cat "$d/fifo.bmp" >"$d/from-fifo.bmp"
+    wait $writer; rc=$?
+    [ $rc = 0 ] && cmp -s "$d/from-fifo.bmp" "$d/direct.bmp" \
+        || fail "FIFO without a reader, $size picture: exit $rc, $(stat -c %s "$d/from-fifo.bmp") of $(stat -c %s "$d/direct.bmp") bytes: $(cat "$work/err")"
+    [ -p "$d/fifo.bmp" ] && [ -z "$(ls -A "$TMPDIR")" ] || fail "FIFO without a reader, $size picture: left $(ls -A "$TMPDIR")"
+done
+
 # Another user's file that may be written: in a folder that may not be
 # written, and in one that may, it is written into, and stays theirs.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
