@@ -37,6 +37,7 @@ QString SpanishText(const TCaptureFailure& failure)
     switch (failure.kind) {
     case TCaptureFailure::Kind::Desktop: return desktopText(failure.desktop);
     case TCaptureFailure::Kind::SaveFailed: return QString::fromUtf8(kSaveFailedText) + failure.folder;
+    case TCaptureFailure::Kind::DiskFull: return QString::fromUtf8(kDiskFullText) + failure.folder;
     case TCaptureFailure::Kind::NameTooLong: return QString::fromUtf8(kNameTooLongText);
     case TCaptureFailure::Kind::Other: break;
     }

@@ -15,11 +15,29 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace lv {
 
 namespace {
 
 const QString kSection = settings::kSection;
+
+// The screen that holds the most of `frame`; the primary one when none holds any.
+const QScreen* screenHolding(const QRect& frame)
+{
+    const QScreen* best = QGuiApplication::primaryScreen();
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = qint64{common.width()} * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -64,6 +82,18 @@ void TFrmMain::FormActivate()
             at.setY(area.y() + area.height() / 2);
         if (at.x() > area.x() + area.width())
             at.setX(area.x() + area.width() / 2);
+    }
+    // Above or left of every screen (a monitor up or left that is gone), the
+    // caption bar and the toolbar would be out of reach: the whole window
+    // comes onto the screen it shares most with, its size kept (its top left
+    // corner first where it is larger than the screen).
+    if (!QGuiApplication::screenAt(at)) {
+        const QSize outer = size.expandedTo(minimumSize()).boundedTo(maximumSize());
+        if (const QScreen* screen = screenHolding(QRect(at, outer))) {
+            const QRect area = screen->geometry();
+            at = QPoint(std::clamp(at.x(), area.x(), std::max(area.x(), area.x() + area.width() - outer.width())),
+                std::clamp(at.y(), area.y(), std::max(area.y(), area.y() + area.height() - outer.height())));
+        }
     }
     setPlace(at, size);
 

@@ -57,13 +57,19 @@ namespace {
 // closed to paint themselves again: until then the screen there still shows it.
 constexpr int kRepaintSettleMs = 200;
 
-QString recordingCaption(qint64 elapsedMs, std::size_t frames)
+// The frames due so far, and of those the ones the recording could not take
+// (grabs slower than the rate, an encoder behind): the same count that
+// `lentevisor-cli record` gives at its end.
+QString recordingCaption(qint64 elapsedMs, std::size_t taken, std::size_t skipped)
 {
     const qint64 seconds = elapsedMs / 1000;
-    return QStringLiteral("Grabando %1:%2 (%3 cuadros)")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(frames);
+    QString caption = QStringLiteral("Grabando %1:%2 (%3 cuadros")
+                          .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                          .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                          .arg(taken + skipped);
+    if (skipped > 0)
+        caption += QStringLiteral(", %1 omitidos").arg(skipped);
+    return caption + QLatin1Char(')');
 }
 
 } // namespace
@@ -149,7 +155,7 @@ void TRecordingController::showProgress()
         finish(true);
         return;
     }
-    host_.setCaption(recordingCaption(clock_.elapsed(), recording_->Frames()));
+    host_.setCaption(recordingCaption(clock_.elapsed(), recording_->Frames(), recording_->Skipped()));
 }
 
 void TRecordingController::onEnded(unsigned generation)

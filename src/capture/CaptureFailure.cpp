@@ -1,6 +1,7 @@
 #include "capture/CaptureFailure.h"
 
 #include "capture/CaptureFileName.h"
+#include "platform/Errors.h"
 
 namespace lv {
 
@@ -31,6 +32,9 @@ TCaptureFailure TCaptureFailure::OfSave(const std::exception_ptr& error, const Q
         std::rethrow_exception(error);
     } catch (const NameTooLongError& e) {
         failure.kind = Kind::NameTooLong;
+        failure.detail = QString::fromLocal8Bit(e.what());
+    } catch (const DiskFullError& e) { // told by a recording only
+        failure.kind = Kind::DiskFull;
         failure.detail = QString::fromLocal8Bit(e.what());
     } catch (const DesktopError&) { // a recording whose frames stopped coming
         failure = OfDesktop(std::current_exception());

@@ -13,6 +13,7 @@ struct TCaptureFailure {
     enum class Kind {
         Desktop,     // the desktop delivered no picture (`desktop` says why)
         SaveFailed,  // the file could not be made or written in `folder`
+        DiskFull,    // a recording's file could not be written in `folder`: its disk is full
         NameTooLong, // the name pattern gives a name longer than the folder allows
         Other,       // anything else before the save (a clipboard held by another program)
     };

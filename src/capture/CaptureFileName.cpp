@@ -42,7 +42,10 @@ QString TCaptureFileNames::next()
     started_ = true;
     for (;;) {
         const QString name = fitted() + suffix_;
-        if (!QFileInfo(folder_ + name + extension_).isFile())
+        // Whatever stands there takes the name: a file, a directory, a link
+        // (a dangling one too).
+        const QFileInfo there(folder_ + name + extension_);
+        if (!there.exists() && !there.isSymLink())
             return name;
         ++number_;
         suffix_ += QStringLiteral(" [") + QString::number(number_) + QLatin1Char(']');

@@ -37,8 +37,8 @@ public:
     // as the file system gets it (QFile::encodeName), extension included.
     TCaptureFileNames(QString folder, QString extension, QString title, Expand expand, std::size_t limit);
 
-    // The next name that no existing file holds (a directory does not count
-    // as taken): X on the first call, then X [2], X [2] [3]... each call
+    // The next name that nothing in the folder holds (a file, a directory, a
+    // link, dangling or not): X on the first call, then X [2], X [2] [3]... each call
     // going on past the name it gave before. A name that would be longer than
     // the limit gets the title cut short, between two characters, until it
     // fits. Raises NameTooLongError when it does not fit even without the

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <exception>
 #include <utility>
@@ -216,11 +215,7 @@ QString TCapturePipeline::createNewFile(const QString& extension, const QString&
             create(path);
             return path;
         } catch (const FileExistsError&) {
-            // Taken after the look, or a link stands there: never write
-            // over it or through it. A directory is no taken name (the
-            // look passed it on purpose), so there the save fails.
-            if (QFileInfo(path).isDir())
-                throw;
+            // Taken after the look: never write over it or through it.
         }
     }
 }

@@ -23,12 +23,23 @@ void TSteadyRecordingClock::SleepUntilUs(std::int64_t timeUs, const std::atomic<
 }
 
 TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,
-    std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock)
+    std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock,
+    std::atomic<std::size_t>* skippedSoFar)
 {
     TRecordingResult result;
     const std::int64_t periodUs = 1000000 / std::max(fps, 1);
     const std::int64_t startUs = clock.NowUs();
     const std::int64_t endUs = startUs + durationUs;
+    // The ticks before the end: the last one may fall short of a period.
+    const std::int64_t ticksDue = (durationUs + periodUs - 1) / periodUs;
+    const auto skip = [&](std::size_t count, bool late) {
+        result.frames += count;
+        result.skipped += count;
+        if (late)
+            result.late += count;
+        if (skippedSoFar != nullptr)
+            *skippedSoFar += count;
+    };
     std::int64_t tick = 0;
     bool queuedAny = false;
     try {
@@ -42,8 +53,8 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
                 result.stopped = true;
                 break;
             }
-            ++result.frames;
             if (gif::TFrameLoan slot = encoder.Lend()) {
+                ++result.frames;
                 const std::int64_t grabbedAtUs = clock.NowUs();
                 // Nothing changed: the slot that still holds the frame
                 // before goes again as it is, as a copy of it would.
@@ -53,12 +64,17 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
                     queuedAny = true;
                 }
             } else {
-                ++result.skipped;
+                skip(1, false);
             }
             if (encoder.Failed())
                 break;
-            // The next tick that is still ahead: a slow grab costs frames, not rhythm.
-            tick = std::max(tick + 1, (clock.NowUs() - startUs) / periodUs + 1);
+            // The next tick that is still ahead: a slow grab costs frames, not
+            // rhythm. The ticks it passed were due all the same (up to the
+            // end; a stop that came meanwhile ends the recording after them).
+            const std::int64_t next = std::max(tick + 1, (clock.NowUs() - startUs) / periodUs + 1);
+            if (next > tick + 1)
+                skip(static_cast<std::size_t>(std::min(next, ticksDue) - (tick + 1)), true);
+            tick = next;
         }
     } catch (...) {
         try {

@@ -30,8 +30,9 @@ public:
 };
 
 struct TRecordingResult {
-    std::size_t frames = 0;  // ticks at which a frame was due
-    std::size_t skipped = 0; // of those, the ones not grabbed: the encoder had no slot free
+    std::size_t frames = 0;  // ticks at which a frame was due, over the time the recording lasted
+    std::size_t skipped = 0; // of those, the ones not grabbed: a grab still under way, or no slot free in the encoder
+    std::size_t late = 0;    // of the skipped, the ones that passed while a grab was under way
     std::int64_t durationUs = 0; // from the first grab to the end of the last frame
     bool stopped = false;    // ended by a stop request before the duration was over
 };
@@ -58,9 +59,12 @@ using GrabFunction = std::function<GrabOutcome(Bitmap& frame)>;
 // Grabs `fps` frames a second for `durationUs` into the encoder's free slots,
 // and finishes the encoder at the end. A tick at which no slot is free is
 // skipped without a grab. A grab that comes late does not make the ones after
-// it hurry: the loop goes on from the next tick still ahead. Raises the
-// encoder's error (a full disk) or the grab's.
+// it hurry: the loop goes on from the next tick still ahead, and the ticks
+// that passed meanwhile are skipped too. `skippedSoFar`, when given, counts
+// the skipped ticks as they happen. Raises the encoder's error (a full disk)
+// or the grab's.
 TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,
-    std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock);
+    std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock,
+    std::atomic<std::size_t>* skippedSoFar = nullptr);
 
 } // namespace lv

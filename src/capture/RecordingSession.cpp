@@ -67,7 +67,7 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
     // while a window of ours covers the area, the recording has not begun yet.
     while (!look() && !controls.stop.load())
         clock.SleepUntilUs(clock.NowUs() + kHeldPollUs, controls.stop);
-    return RecordFrames(grab, encoder, request.fps, request.durationUs, controls.stop, clock);
+    return RecordFrames(grab, encoder, request.fps, request.durationUs, controls.stop, clock, controls.skipped);
 }
 
 TRecordingSession::TRecordingSession(const std::string& path, const TRecordingRequest& request,
@@ -106,7 +106,10 @@ void TRecordingSession::Run(TRecordingRequest request)
 {
     try {
         const std::unique_ptr<IFrameSource> source = desktop_.openFrameSource(request.area, request.pointer);
-        result_ = RecordArea(*source, request, *file_, TRecordingControls{stop_, &held_, &frames_}, clock_);
+        result_ = RecordArea(*source, request, *file_, TRecordingControls{stop_, &held_, &frames_, &skipped_}, clock_);
+    } catch (const StreamError&) {
+        // The encoder only knows that a write fell short; the file knows why.
+        error_ = file_->outOfSpace() ? std::make_exception_ptr(DiskFullError()) : std::current_exception();
     } catch (...) {
         error_ = std::current_exception();
     }

@@ -72,12 +72,13 @@ struct TRecordingControls {
     // recording waits. Null: never held.
     const std::atomic<bool>* held = nullptr;
     std::atomic<std::size_t>* frames = nullptr; // counts the frames taken so far, held ones too; may be null
+    std::atomic<std::size_t>* skipped = nullptr; // counts the frames due but not taken so far; may be null
 };
 
 // Records frames of `source` (opened for `request.area` on this thread) into
 // `target` until the duration is over or `stop` turns true, and finishes the
 // file. Raises what stopped it: DesktopError when the desktop stops
-// delivering frames, StreamError for a full disk.
+// delivering frames, StreamError when the file cannot be written.
 TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& request, Stream& target,
     const TRecordingControls& controls, IRecordingClock& clock);
 
@@ -99,9 +100,11 @@ public:
     void Stop() { stop_.store(true); }
     void SetHeld(bool held) { held_.store(held); }
     const QRect& Area() const { return area_; }
-    std::size_t Frames() const { return frames_.load(); }
+    std::size_t Frames() const { return frames_.load(); }   // taken so far
+    std::size_t Skipped() const { return skipped_.load(); } // due so far but not taken
     // Waits for the thread; then raises what ended the recording, if anything
-    // did (StreamError for a full disk, DesktopError from the desktop).
+    // did (DiskFullError for a full disk, StreamError for another write that
+    // failed, DesktopError from the desktop).
     TRecordingResult Finish();
 
 private:
@@ -118,6 +121,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> held_;
     std::atomic<std::size_t> frames_{0};
+    std::atomic<std::size_t> skipped_{0};
     TRecordingResult result_;
     std::exception_ptr error_;
     std::thread thread_; // starts once everything above is ready

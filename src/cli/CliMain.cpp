@@ -1,6 +1,7 @@
 #include "cli/CliMain.h"
 
 #include "cli/ConvertCommand.h"
+#include "cli/TerminalText.h"
 #include "platform/StandardStreams.h"
 #include "platform/Version.h"
 
@@ -37,7 +38,8 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
     try {
         options = ParseCliArguments(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "lentevisor-cli: %s\n%s", e.what(), kTryHelp);
+        // The reason may quote an argument: a file name of any bytes.
+        std::fprintf(stderr, "lentevisor-cli: %s\n%s", TerminalSafe(e.what()).c_str(), kTryHelp);
         return 2;
     }
     if (options.help) {
@@ -62,7 +64,8 @@ int CliMain(int argc, char** argv, const CaptureRunner& runCapture)
         std::fputs("lentevisor-cli: out of memory\n", stderr);
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "lentevisor-cli: %s\n", e.what());
+        // Most name a file, whose name may hold any bytes.
+        std::fprintf(stderr, "lentevisor-cli: %s\n", TerminalSafe(e.what()).c_str());
         return 1;
     }
     return 0;

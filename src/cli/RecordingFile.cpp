@@ -66,6 +66,10 @@ const std::string& RecordingFile::path() const
 
 void RecordingFile::finish()
 {
+    // Its folder removed meanwhile (or the file moved away), the recording
+    // is nowhere to be found: a failure, not a file to name.
+    if (!file_->isAtItsPath())
+        throw StreamError("The recording \"" + path() + "\" is no longer in its folder");
     file_.reset();
     if (staged_.empty())
         return;

@@ -35,10 +35,13 @@ public:
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     FileStream& stream() { return *file_; }
+    // Whether a write was refused for want of space.
+    bool outOfSpace() const { return file_ != nullptr && file_->outOfSpace(); }
     // Where the recording is being written.
     const std::string& path() const;
-    // Closes the file and puts it in FILE's place. Raises OutputError; the
-    // recording then stays at path().
+    // Closes the file and puts it in FILE's place. Raises StreamError when
+    // the file is no longer at path() (its folder was removed), OutputError
+    // when it cannot be put in place; the recording then stays at path().
     void finish();
 
 private:

@@ -54,5 +54,13 @@ public:
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kInvalidStreamOperation = "Invalid stream operation";
+inline constexpr const char* kDiskFullError = "No space left on device";
+
+// A file could not be written for want of space: the disk (or the user's
+// quota) is full.
+class DiskFullError : public StreamError {
+public:
+    DiskFullError() : StreamError(kDiskFullError) {}
+};
 
 } // namespace lv

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lv {
@@ -61,11 +62,21 @@ std::size_t FileStream::write(const void* data, std::size_t count)
         const ssize_t n = ::write(fd_, p + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+            outOfSpace_ = true;
         if (n <= 0)
             break;
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+bool FileStream::isAtItsPath() const
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd_, &open) == 0 && ::lstat(path_.c_str(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
 }
 
 std::size_t FileStream::read(void* data, std::size_t count)

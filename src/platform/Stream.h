@@ -50,10 +50,16 @@ public:
     std::size_t read(void* data, std::size_t count) override;
     std::int64_t seek(std::int64_t offset, SeekOrigin origin) override;
     const std::string& path() const { return path_; }
+    // Whether a write was refused for want of space (a full disk or quota).
+    bool outOfSpace() const { return outOfSpace_; }
+    // Whether the path still names this file: an open file goes on taking
+    // writes after its folder is removed, or it is renamed, under it.
+    bool isAtItsPath() const;
 
 private:
     int fd_ = -1;
     std::string path_;
+    bool outOfSpace_ = false;
 };
 
 // A stream over a growable byte vector.

@@ -299,9 +299,12 @@ TEST_F(CapturePipelineTest, TakenNamesGrowBracketedSuffixes)
     }
 }
 
-TEST_F(CapturePipelineTest, ExtensionFollowsTheFormatAndADirectoryIsNoTakenName)
+// A directory at a name takes that name as a file would: the capture goes
+// on to the next one, and is saved.
+TEST_F(CapturePipelineTest, ExtensionFollowsTheFormatAndADirectoryTakesItsName)
 {
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("X.gif")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("X [2].gif")));
     host.format = OutputFormat::Gif;
     host.palette = 3;
     pipeline.run();
@@ -309,8 +312,9 @@ TEST_F(CapturePipelineTest, ExtensionFollowsTheFormatAndADirectoryIsNoTakenName)
     pipeline.run();
     host.format = OutputFormat::Png;
     pipeline.run();
-    // X.gif is a directory: the writer is asked for it and fails there.
-    EXPECT_EQ(names(), (QStringList{"X.gif", "X.bmp", "X.png"}));
+    EXPECT_EQ(names(), (QStringList{"X [2] [3].gif", "X.bmp", "X.png"}));
+    EXPECT_TRUE(host.failures.isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("X [2] [3].gif")).isFile());
     EXPECT_EQ(writer.lastPalette, 3);
 }
 

@@ -79,12 +79,17 @@ TEST(RecordingLoop, GrabsOnTheTicksAndTheFileLastsTheDuration)
         int fps;
         std::int64_t grabCostUs;
         std::vector<std::int64_t> expectedOffsetsUs; // of each grab from the first
+        std::size_t expectedSkipped;
     };
     const Case cases[] = {
-        {"10 fps, quick grabs", 10, 1000, {0, 100000, 200000, 300000, 400000, 500000, 600000, 700000, 800000, 900000}},
-        // A grab that takes 2.5 ticks: the loop goes on at the next tick ahead.
-        {"10 fps, slow grabs", 10, 250000, {0, 300000, 600000, 900000}},
-        {"4 fps", 4, 1000, {0, 250000, 500000, 750000}},
+        {"10 fps, quick grabs", 10, 1000, {0, 100000, 200000, 300000, 400000, 500000, 600000, 700000, 800000, 900000},
+            0},
+        // A grab that takes 2.5 ticks: the loop goes on at the next tick
+        // ahead, and the ticks that passed meanwhile are frames skipped.
+        {"10 fps, slow grabs", 10, 250000, {0, 300000, 600000, 900000}, 6},
+        {"4 fps", 4, 1000, {0, 250000, 500000, 750000}, 0},
+        // Slower than the whole recording: the one frame, the rest skipped.
+        {"10 fps, a grab of 1.5 s", 10, 1500000, {0}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +104,10 @@ TEST(RecordingLoop, GrabsOnTheTicksAndTheFileLastsTheDuration)
         for (const std::int64_t t : scene.grabTimes)
             offsets.push_back(t - start);
         EXPECT_EQ(offsets, c.expectedOffsetsUs);
-        EXPECT_EQ(r.frames, c.expectedOffsetsUs.size());
-        EXPECT_EQ(r.skipped, 0u);
+        // Every tick of the second was due; the ones not grabbed are skipped.
+        EXPECT_EQ(r.frames, static_cast<std::size_t>(c.fps));
+        EXPECT_EQ(r.skipped, c.expectedSkipped);
+        EXPECT_EQ(r.frames - r.skipped, c.expectedOffsetsUs.size());
         EXPECT_FALSE(r.stopped);
         EXPECT_EQ(r.durationUs, 1000000);
         const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());
@@ -130,6 +137,7 @@ TEST(RecordingLoop, TicksWithoutAFreeSlotAreSkippedUngrabbedAndTheDelaysStayTrue
             lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
         EXPECT_EQ(r.frames, 10u);
         EXPECT_EQ(r.skipped, 10 - slots);
+        EXPECT_EQ(r.late, 0u);
         EXPECT_EQ(encoder.Skipped(), 10 - slots);
         EXPECT_EQ(scene.grabTimes.size(), slots);
         const auto gif = lv::test::DecodeAnimationWithGiflib(disk.Data());
@@ -166,6 +174,28 @@ TEST(RecordingLoop, AHeldOrSpoiltGrabLetsTheFrameBeforeLastOn)
             EXPECT_EQ(gif.pictures[k].at((barOf[k] + 1) % kW, 0)[0], 0x00);
         }
     }
+}
+
+// A grab slower than a tick (a huge area): the ticks that passed during it
+// are frames skipped, up to the stop and no further; they are told as they
+// happen, for a caption that counts while the recording runs.
+TEST(RecordingLoop, TicksPassedDuringASlowGrabAreSkippedUpToTheStop)
+{
+    Scene scene;
+    scene.grabCostUs = 250000;
+    scene.stopAfter = 2;
+    lv::MemoryStream file;
+    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    std::atomic<std::size_t> skippedSoFar{0};
+    const lv::TRecordingResult r =
+        lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock, &skippedSoFar);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.durationUs, 550000); // the second grab, at 0.3 s, ended at 0.55 s
+    EXPECT_EQ(r.frames, 6u);         // due at 0, 0.1, ... 0.5
+    EXPECT_EQ(r.skipped, 4u);        // all but the grabs at 0 and 0.3
+    EXPECT_EQ(r.late, 4u);
+    EXPECT_EQ(skippedSoFar.load(), 4u);
+    EXPECT_EQ(lv::test::DecodeAnimationWithGiflib(file.data()).pictures.size(), 2u);
 }
 
 TEST(RecordingLoop, AStopEndsTheFileAtTheStop)

@@ -51,6 +51,7 @@ struct Frames {
     std::vector<std::int64_t> grabTimes;
     int throwAt = -1;
     std::function<void(int)> whileGrabbing; // called with n during grab n
+    std::int64_t grabCostUs = 0; // a huge area's grab takes its time
 };
 
 class FakeSource final : public IFrameSource {
@@ -65,6 +66,7 @@ public:
         frames_.grabTimes.push_back(frames_.clock->NowUs());
         if (frames_.whileGrabbing)
             frames_.whileGrabbing(n);
+        frames_.clock->now += frames_.grabCostUs;
         for (int y = 0; y < kH; ++y) {
             std::uint8_t* row = frame.row(y);
             for (int x = 0; x < kW; ++x) {
@@ -285,6 +287,43 @@ TEST(RecordingSession, ATakenNameIsRefusedAndThePointerIsAskedFor)
     const TRecordingResult result = session.Finish();
     EXPECT_TRUE(desktop.pointerAsked);
     EXPECT_EQ(result.frames, 3u);
+}
+
+// Grabs slower than the rate: the window's count while it runs (frames
+// taken and skipped) adds up to the ticks due, the same count the result
+// gives at the end.
+TEST(RecordingSession, TheRunningCountTellsTheFramesSkippedToSlowGrabs)
+{
+    test::ScratchDir dir;
+    Frames frames;
+    FakeClock clock;
+    frames.clock = &clock;
+    frames.grabCostUs = 5 * kTickUs / 2;
+    FakeDesktop desktop(frames);
+    TRecordingSession session(dir.path("slow.gif"), request(20 * kTickUs), desktop, {}, &clock);
+    const TRecordingResult result = session.Finish();
+    EXPECT_EQ(result.frames, 20u);
+    EXPECT_EQ(result.skipped, 20u - frames.grabTimes.size());
+    EXPECT_EQ(frames.grabTimes.size(), 7u); // at 0, 0.3, 0.6, ... 1.8 s
+    EXPECT_EQ(session.Frames(), frames.grabTimes.size());
+    EXPECT_EQ(session.Skipped(), result.skipped);
+}
+
+// A full disk ends the recording with the disk named, for the window's
+// message; the file keeps what was written.
+TEST(RecordingSession, AFullDiskIsToldAsOne)
+{
+    test::SmallTmpfs disk(16 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    Frames frames;
+    FakeClock clock;
+    frames.clock = &clock;
+    FakeDesktop desktop(frames);
+    const std::string path = disk.path("full.gif");
+    TRecordingSession session(path, request(), desktop, {}, &clock);
+    EXPECT_THROW(session.Finish(), DiskFullError);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 // The program ends through exit() (the display went away) in the middle of a

@@ -236,6 +236,41 @@ TEST_F(CliProgram, ExitStatusAndMessages)
     EXPECT_FALSE(std::filesystem::exists(dir.path("o.bmp"))) << "a failed read must not leave an output file";
 }
 
+// A file name may hold escape sequences, a line break or a C1 control: the
+// messages that name it show "?" for each of those, on one line, so that a
+// hostile name can neither drive the terminal nor forge a line of its own.
+TEST_F(CliProgram, HostileFileNamesAreShownHarmlessInMessages)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string shown; // how the hostile part looks in the message
+    };
+    const std::string hostile = std::string("a\x1b[2J\x1b]0;owned\x07" "b\nlentevisor-cli: ok\xc2\x9b") + "1m";
+    const std::string shown = "a?[2J?]0;owned?b?lentevisor-cli: ok?1m";
+    const Case cases[] = {
+        {"a missing input", {"convert", dir.path(hostile + ".ppm"), dir.path("o.bmp")}, 1, shown + ".ppm"},
+        {"an output in a missing folder", {"convert", dir.path("in.ppm"), dir.path(hostile + "/o.bmp")}, 1,
+            shown + "/o.bmp"},
+        {"an input that is no picture", {"convert", dir.path(hostile + ".bin"), dir.path("o.bmp")}, 1,
+            shown + ".bin"},
+        {"an output of no known kind", {"convert", dir.path("in.ppm"), dir.path(hostile + ".tif")}, 2, ""},
+    };
+    WriteFile(dir.path(hostile + ".bin"), {'x', 'y', 'z'});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = cli(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        const std::string reason = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(reason.find(c.shown), std::string::npos) << r.err;
+        for (const char control : {'\x1b', '\x07'})
+            EXPECT_EQ(r.err.find(control), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("\nlentevisor-cli: ok"), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CliProgram, HelpOfEachCommand)
 {
     struct Case {

@@ -116,6 +116,23 @@ write() { "${write_command[@]}" "$@"; }
 targets convert
 signals convert
 
+# A FIFO nobody reads yet: the picture waits for its reader, whatever its
+# size (one that fits the pipe's buffer is not dropped into it, one that does
+# not does not hang), and the reader that comes later gets all of it.
+d=$work/fifo-later; mkdir "$d"; mkfifo "$d/fifo.bmp"
+convert -size 1200x900 gradient:red-blue "ppm:$work/large.ppm"
+for size in small large; do
+    src=$in; [ $size = large ] && src=$work/large.ppm
+    "$cli" convert "$src" "$d/direct.bmp" || fail "convert $size: exit $?"
+    "$cli" convert "$src" "$d/fifo.bmp" 2>"$work/err" & writer=$!; pids+=($writer)
+    wait_for has_private_folder "$TMPDIR" || fail "FIFO without a reader, $size picture: it did not wait for one"
+    timeout 20 cat "$d/fifo.bmp" >"$d/from-fifo.bmp"
+    wait $writer; rc=$?
+    [ $rc = 0 ] && cmp -s "$d/from-fifo.bmp" "$d/direct.bmp" \
+        || fail "FIFO without a reader, $size picture: exit $rc, $(stat -c %s "$d/from-fifo.bmp") of $(stat -c %s "$d/direct.bmp") bytes: $(cat "$work/err")"
+    [ -p "$d/fifo.bmp" ] && [ -z "$(ls -A "$TMPDIR")" ] || fail "FIFO without a reader, $size picture: left $(ls -A "$TMPDIR")"
+done
+
 # Another user's file that may be written: in a folder that may not be
 # written, and in one that may, it is written into, and stays theirs.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
@@ -208,7 +225,8 @@ if mount -t tmpfs -o size=64k tmpfs "$d/small" 2>/dev/null; then
     noise_shown() { import -window root -crop 16x16+0+0 +repage "$work/corner.png" && [ "$(convert "$work/corner.png" -unique-colors -format %w info:)" -gt 100 ]; }
     wait_for noise_shown || fail "the noise never showed"
     "$cli" record --rect 0,0,640,480 --fps 10 --no-pointer --duration 2 -o "$d/small/big.gif" >/dev/null 2>"$work/err"; rc=$?
-    [ $rc = 1 ] || fail "record on a full disk: exit $rc, $(cat "$work/err")"
+    [ $rc = 1 ] && grep -qxF "lentevisor-cli: cannot write the recording to \"$d/small/big.gif\": No space left on device" \
+        "$work/err" || fail "record on a full disk: exit $rc, $(cat "$work/err")"
     cmp -s "$d/small/big.gif" "$d/big.copy" || fail "record on a full disk: the old file was touched"
     [ "$(ls -A "$d/small")" = big.gif ] || fail "record on a full disk: left $(ls -A "$d/small")"
     umount "$d/small"; rm "$d/big.copy"
@@ -216,6 +234,23 @@ if mount -t tmpfs -o size=64k tmpfs "$d/small" 2>/dev/null; then
 else
     echo "note: cannot mount a small tmpfs here; the full-disk case of record was not run" >&2
 fi
+# The folder removed while recording: a failure, not the name of a file that
+# is gone; the same over an existing file (written beside it meanwhile).
+for over in new existing; do
+    mkdir "$d/gone"
+    [ $over = existing ] && printf old >"$d/gone/rec.gif"
+    record --duration 60 -o "$d/gone/rec.gif" >"$work/out" 2>"$work/err" & rec=$!; pids+=($rec)
+    if [ $over = new ]; then
+        wait_for test -s "$d/gone/rec.gif" || fail "record into a folder to remove: nothing at the name"
+    else
+        wait_for sh -c "ls '$d/gone' | grep -q '^rec\.recording-......\.gif$'" || fail "record into a folder to remove: no recording beside the file"
+    fi
+    rm -rf "$d/gone"
+    kill -INT $rec; wait $rec; rc=$?
+    [ $rc = 1 ] && [ ! -s "$work/out" ] \
+        && grep -qxF "lentevisor-cli: cannot write the recording to \"$d/gone/rec.gif\": check that the folder exists and can be written to" "$work/err" \
+        || fail "record, the folder removed ($over file): exit $rc, said $(cat "$work/out") $(cat "$work/err")"
+done
 # Killed outright: a new file is the recording itself; over an existing file,
 # the recording is beside it under a name of its own, and the old file whole.
 record --duration 60 -o "$d/new.gif" >/dev/null 2>&1 & rec=$!; pids+=($rec)

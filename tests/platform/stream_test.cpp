@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -83,6 +84,56 @@ TEST(Stream, NewOnlyFileStreamNeverTakesAnExistingPath)
         FileStream made((dir / "new").string(), FileCreation::NewOnly);
         made.writeBuffer("ab", 2);
         EXPECT_EQ(made.size(), 2);
+    }
+}
+
+// Why a file's write fell short, for the message: a full device says so, an
+// other refusal (a closed pipe) does not.
+TEST(Stream, AFileStreamKnowsAFullDiskFromOtherRefusals)
+{
+    FileStream full("/dev/full");
+    EXPECT_FALSE(full.outOfSpace());
+    EXPECT_THROW(full.writeBuffer("ab", 2), StreamError);
+    EXPECT_TRUE(full.outOfSpace());
+
+    const lv::test::ScratchDir dir;
+    FileStream fine(dir.path("fine.bin"));
+    fine.writeBuffer("ab", 2);
+    EXPECT_FALSE(fine.outOfSpace());
+}
+
+// An open file takes writes after its folder is gone: whether it is still
+// where it was made is asked of the path.
+TEST(Stream, AFileStreamTellsWhetherItIsStillAtItsPath)
+{
+    namespace fs = std::filesystem;
+    const lv::test::ScratchDir scratch;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> change;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"left alone", [](const fs::path&) {}, true},
+        {"its folder removed", [](const fs::path& folder) { fs::remove_all(folder); }, false},
+        {"its folder renamed", [](const fs::path& folder) { fs::rename(folder, folder.string() + "-moved"); }, false},
+        {"another file put in its place",
+            [](const fs::path& folder) {
+                fs::remove(folder / "f.bin");
+                FileStream((folder / "f.bin").string()).writeBuffer("x", 1);
+            },
+            false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = scratch.dir() / ("d" + std::to_string(++n));
+        fs::create_directories(folder);
+        FileStream file((folder / "f.bin").string(), FileCreation::NewOnly);
+        file.writeBuffer("ab", 2);
+        c.change(folder);
+        EXPECT_NO_THROW(file.writeBuffer("cd", 2)); // the system takes it all the same
+        EXPECT_EQ(file.isAtItsPath(), c.stays);
     }
 }
 

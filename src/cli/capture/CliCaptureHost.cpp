@@ -15,6 +15,7 @@ namespace {
 QString englishText(const TCaptureFailure& failure, const CaptureOptions& options)
 {
     switch (failure.kind) {
+    case TCaptureFailure::Kind::DiskFull: // told by a recording only, which words its own
     case TCaptureFailure::Kind::SaveFailed:
         if (options.output) // the folder is our private one: name the user's file
             return *options.output == kStandardStream

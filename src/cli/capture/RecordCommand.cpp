@@ -96,11 +96,26 @@ QRect onScreen(const QRect& area, IDesktopBackend& desktop)
     return part;
 }
 
-void sayCannotWrite(const std::string& path)
+void sayCannotWrite(const std::string& path, bool diskFull)
 {
-    std::fprintf(stderr,
-        "lentevisor-cli: cannot write the recording to \"%s\": check that the folder exists and can be written to\n",
-        TerminalSafe(path).c_str());
+    if (diskFull)
+        std::fprintf(stderr, "lentevisor-cli: cannot write the recording to \"%s\": %s\n", TerminalSafe(path).c_str(),
+            kDiskFullError);
+    else
+        std::fprintf(stderr,
+            "lentevisor-cli: cannot write the recording to \"%s\": check that the folder exists and can be written "
+            "to\n",
+            TerminalSafe(path).c_str());
+}
+
+// Why frames were skipped: grabs slower than the rate, an encoder behind, or both.
+const char* skippedReason(const TRecordingResult& result)
+{
+    if (result.late == result.skipped)
+        return "grabbing the screen took longer than a frame";
+    if (result.late == 0)
+        return "the encoder could not keep up";
+    return "grabbing the screen took longer than a frame, and the encoder could not keep up";
 }
 
 } // namespace
@@ -149,7 +164,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     try {
         file.emplace(options.output);
     } catch (const StreamError&) {
-        sayCannotWrite(options.output);
+        sayCannotWrite(options.output, false);
         return 1;
     } catch (const OutputError& e) {
         std::fprintf(stderr, "lentevisor-cli: %s\n", TerminalSafe(e.what()).c_str());
@@ -163,7 +178,8 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         result = RecordArea(*source, request, file->stream(), TRecordingControls{gStopRequested}, clock);
         file->finish();
     } catch (const StreamError&) {
-        sayCannotWrite(options.output);
+        // The encoder only knows that a write fell short; the file knows why.
+        sayCannotWrite(options.output, file->outOfSpace());
         return 1;
     } catch (const OutputError& e) {
         std::fprintf(stderr, "lentevisor-cli: %s; the recording is kept as \"%s\"\n", TerminalSafe(e.what()).c_str(),
@@ -174,8 +190,8 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
         return 1;
     }
     if (result.skipped > 0)
-        std::fprintf(stderr, "lentevisor-cli: %zu of %zu frames were skipped: the encoder could not keep up\n",
-            result.skipped, result.frames);
+        std::fprintf(stderr, "lentevisor-cli: %zu of %zu frames were skipped: %s\n", result.skipped, result.frames,
+            skippedReason(result));
     if (options.output != kStandardStream) // else the GIF itself went there
         std::printf("%s\n", TerminalSafe(options.output).c_str());
     return 0;

@@ -112,7 +112,7 @@ inner "$file" "$work/capture-inner.png"
 # chooser (answered as a user would), holds the screen beneath the hole;
 # the same again stops it, and the window is back in frame mode.
 caption_is() { [ "$(run xdotool getwindowname "$win")" = "$1" ]; }
-recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros\)$'; }
+recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros(, [0-9]+ omitidos)?\)$'; }
 run "$work/app/lentevisor" --record || fail "--record not taken"
 run /usr/bin/python3 "$here/portal-share.py" "$work/shared" > /dev/null 2>&1 &
 pids+=($!)

@@ -526,7 +526,7 @@ pixel_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0
 # rmse A B: ImageMagick's normalised root mean square difference, 0..1.
 rmse() { compare -metric RMSE "$1" "$2" null: 2>&1 | sed 's/.*(\(.*\)).*/\1/'; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-caption_is_recording() { xdotool getwindowname "$win" | grep -Eq '^Grabando 00:0[0-9] \([0-9]+ cuadros\)$'; }
+caption_is_recording() { xdotool getwindowname "$win" | grep -Eq '^Grabando 00:0[0-9] \([0-9]+ cuadros(, [0-9]+ omitidos)?\)$'; }
 caption_is_plain() { xdotool getwindowname "$win" | grep -q '^Lentevisor - por Quirovan ('; }
 # The menu's sixth enabled entry: JPG, GIF, BMP, PNG, clipboard, then "Grabar GIF" or "Detener grabación".
 record_item() {

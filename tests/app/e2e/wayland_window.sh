@@ -137,7 +137,7 @@ for scale in 1 2; do
     # A recording, asked of the running program as a key bound in the
     # desktop asks it (lentevisor --record), back in frame mode by itself:
     # frames in physical pixels, as the hole's capture.
-    recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros\)$'; }
+    recorded_frames() { run xdotool getwindowname "$win" | grep -Eq '^Grabando 00:[0-9]{2} \(([2-9]|[0-9]{2,}) cuadros(, [0-9]+ omitidos)?\)$'; }
     before=$(ls "$caps" | wc -l)
     run "$app/lentevisor" --record || fail "scale $scale: --record not taken"
     wait_for 20 recorded_frames || fail "scale $scale: no recording: \"$(run xdotool getwindowname "$win")\""

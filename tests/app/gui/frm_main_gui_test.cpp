@@ -2,11 +2,13 @@
 // shape cut out of it, the mode buttons, keyboard sizing and moving, the
 // menu, the size presets and the size dialog.
 #include "app/AppWindows.h"
+#include "app/FailureMessages.h"
 #include "app/MoveStrip.h"
 #include "capture/AppPaths.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SharedState.h"
 #include "dialogs/FrmCapGuar.h"
+#include "platform/Errors.h"
 #include "support/Environment.h"
 #include "support/app/MainWindowTest.h"
 #include "support/qt/Files.h"
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -528,6 +531,36 @@ TEST_F(FrmMainTest, FolderThatNoProgramOpensIsTold)
     ASSERT_EQ(answerer.seen.size(), 3u);
     EXPECT_EQ(answerer.seen[2].text, expected);
     EXPECT_EQ(answerer.seen[2].owner, dialog);
+}
+
+// What the window says when a save or a recording fails: a full disk (told
+// by a recording only) is named; any other failure asks for the folder.
+TEST(FailureMessages, AFullDiskIsNamedAndOtherFailuresAskForTheFolder)
+{
+    const QString folder = QStringLiteral("/media/usb/capturas/");
+    struct Case {
+        const char* what;
+        std::exception_ptr error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a full disk", std::make_exception_ptr(DiskFullError()),
+            QStringLiteral("La grabación no se pudo guardar en la carpeta de capturas: el disco está lleno. Libera "
+                           "espacio en el disco y vuelve a intentarlo.\r\n")
+                + folder},
+        {"a write that fell short", std::make_exception_ptr(StreamError(kStreamWriteError)),
+            QStringLiteral("La imagen no se pudo guardar en la carpeta de capturas. Verifica que la carpeta exista y "
+                           "que tenga permisos de escritura.\r\n")
+                + folder},
+        {"the folder gone", nullptr,
+            QStringLiteral("La imagen no se pudo guardar en la carpeta de capturas. Verifica que la carpeta exista y "
+                           "que tenga permisos de escritura.\r\n")
+                + folder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SpanishText(TCaptureFailure::OfSave(c.error, folder)), c.expected);
+    }
 }
 
 } // namespace

@@ -122,6 +122,38 @@ TEST_F(FrmMainSettingsTest, UnusableValuesFallBackAndTheWindowStaysReachable)
     EXPECT_TRUE(w->MostrarGuardarMsg->isChecked());
 }
 
+// A place above or left of the screen (a monitor there that is gone) would
+// leave the caption bar and the toolbar out of reach: the whole window comes
+// back onto the screen, its size kept. A window that only reaches past the
+// right or bottom edge stays where it was put.
+TEST_F(FrmMainSettingsTest, AWindowAboveOrLeftOfTheScreenComesBackWhole)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const std::string nearRight = std::to_string(screen.left() + screen.width() - 100);
+    struct Case {
+        const char* top;
+        const char* left;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"-500", "100", {100, screen.top()}},
+        {"80", "-300", {screen.left(), 80}},
+        {"-20", "-5000", {screen.left(), screen.top()}},
+        // Right of the screen: to its middle first, as ever; then down from above it.
+        {"-500", "9000", {screen.left() + screen.width() / 2, screen.top()}},
+        {"50", nearRight.c_str(), {screen.left() + screen.width() - 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("top=") + c.top + " left=" + c.left);
+        writeSettings({{"top", c.top}, {"left", c.left}, {"width", "400"}, {"height", "300"}, {"FirstRun", "0"}});
+        start();
+        EXPECT_EQ(w->size(), QSize(400, 300));
+        EXPECT_EQ(w->pos(), c.expected);
+        windows.reset();
+        QFile::remove(ini);
+    }
+}
+
 TEST_F(FrmMainSettingsTest, ClosingWritesTheFile)
 {
     writeSettings({{"FirstRun", "0"}, {"UltimoFormato", "JPG"}, {"unrelated", "kept"}});
