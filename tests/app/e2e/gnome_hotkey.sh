@@ -44,13 +44,6 @@ chown -R "$(stat -c %U "$s/home"):" "$work/a" "$work/bin" "$work/capturas"
 run() { bash "$session" run "$s" "$@"; }
 key() { run /usr/bin/python3 "$here/gnome-key.py" "$@" || fail "the keyboard did not type $*"; }
 
-# GNOME runs custom keybindings through its media-keys daemon, which gnome-session would start.
-run /usr/libexec/gsd-media-keys > "$work/media-keys.log" 2>&1 &
-pids+=($!)
-media_keys() { run gdbus introspect --session --dest org.gnome.SettingsDaemon.MediaKeys \
-  --object-path /org/gnome/SettingsDaemon/MediaKeys; }
-wait_for 60 media_keys || fail "gsd-media-keys did not come up"
-
 run env QT_QPA_PLATFORM=xcb "$work/a/lentevisor" > "$work/lentevisor.log" 2>&1 &
 pids+=($!)
 # Its socket is there once its window is up, the keys bound before.
@@ -58,6 +51,16 @@ wait_for 60 test -S "$s/xdg/lentevisor.socket" || fail "the program did not come
 grep -q "Hot-key no activada" "$work/lentevisor.log" && fail "a key was not bound"
 bound() { run gsettings get org.gnome.settings-daemon.plugins.media-keys custom-keybindings | grep -q "/"; }
 bound || fail "no custom keybinding in GNOME's settings"
+
+# GNOME runs custom keybindings through its media-keys daemon, which
+# gnome-session starts at login. Started here once the keys are bound: in
+# this headless session a daemon already running regrabs a binding added
+# meanwhile, but GNOME Shell never hands it the key.
+run /usr/libexec/gsd-media-keys > "$work/media-keys.log" 2>&1 &
+pids+=($!)
+media_keys() { run gdbus introspect --session --dest org.gnome.SettingsDaemon.MediaKeys \
+  --object-path /org/gnome/SettingsDaemon/MediaKeys; }
+wait_for 60 media_keys || fail "gsd-media-keys did not come up"
 
 # A native Wayland window with the keyboard (GNOME starts in the overview: left first).
 run env QT_QPA_PLATFORM=wayland "$work/bin/$(basename "$pattern")" 0 0 400 300 > "$work/native.log" 2>&1 &
@@ -75,8 +78,13 @@ fi
 log "native Wayland window focused; pressing Ctrl+F12"
 
 has_file() { test -n "$(ls "$work/capturas")"; }
-key ctrl+F12
-wait_for 30 has_file || fail "Ctrl+F12 made no capture"
+# The daemon grabs its keys a moment after it takes its name on the bus.
+for _ in $(seq 6); do
+  focused || key Escape
+  key ctrl+F12
+  wait_for 5 has_file && break
+done
+has_file || fail "Ctrl+F12 made no capture"
 file=$work/capturas/$(ls "$work/capturas" | head -1)
 log "captured $(basename "$file")"
 case "$file" in *.png) ;; *) fail "not a PNG: $file" ;; esac
@@ -84,11 +92,10 @@ case "$file" in *.png) ;; *) fail "not a PNG: $file" ;; esac
 rm -f "$work/capturas"/*
 main_window() { run xdotool search --all --onlyvisible --name '^Grabando ' 2>/dev/null | head -1; }
 recording() { [ -n "$(main_window)" ]; }
-focused || key Escape
-wait_for 10 focused || fail "the native Wayland window lost the keyboard after the capture"
+# After a capture the program's window comes to the front, as everywhere:
+# the recording's key is pressed over it.
 key ctrl+shift+F12
 wait_for 30 recording || fail "Ctrl+Shift+F12 did not start a recording"
-focused || key Escape
 key ctrl+shift+F12
 wait_for 30 has_file || fail "Ctrl+Shift+F12 did not end the recording into a file"
 file=$work/capturas/$(ls "$work/capturas" | head -1)

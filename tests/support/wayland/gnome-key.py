@@ -7,7 +7,7 @@ import time
 
 from gi.repository import Gio, GLib
 
-KEYSYMS = {'Escape': 0xff1b, 'Return': 0xff0d, 'Tab': 0xff09, 'space': 0x20, 'F12': 0xffc9,
+KEYSYMS = {'Escape': 0xff1b, 'Return': 0xff0d, 'Tab': 0xff09, 'space': 0x20, 'F11': 0xffc8, 'F12': 0xffc9,
            'ctrl': 0xffe3, 'shift': 0xffe1, 'alt': 0xffe9, 'super': 0xffeb}
 RD = 'org.gnome.Mutter.RemoteDesktop'
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
