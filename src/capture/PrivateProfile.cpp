@@ -16,6 +16,7 @@ namespace {
 // A settings file is a few hundred bytes; anything past this is not ours to
 // parse or rewrite, so reads give defaults and writes refuse.
 constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
+constexpr qint64 kProfileReadPiece = 64 * 1024;
 
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
 
@@ -95,7 +96,14 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
         tooLarge_ = f.size() > kMaxProfileBytes;
         return;
     }
-    data_ = f.read(kMaxProfileBytes + 1);
+    // Read in pieces until the end: asking for the most we take in one read
+    // would reserve 16 MB for every file of a few hundred bytes.
+    for (;;) {
+        const QByteArray piece = f.read(kProfileReadPiece);
+        data_ += piece;
+        if (piece.isEmpty() || data_.size() > kMaxProfileBytes)
+            break;
+    }
     if (data_.size() > kMaxProfileBytes) {
         readable_ = false;
         tooLarge_ = true;
