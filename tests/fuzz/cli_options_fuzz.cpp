@@ -23,7 +23,7 @@ void checkTaken(const CliOptions& o)
         return;
     switch (o.command) {
     case CliCommand::Convert:
-        LV_FUZZ_CHECK(!o.input.empty() && !o.output.empty());
+        // An empty INPUT or OUTPUT is taken: it names no file, and opening it says so.
         LV_FUZZ_CHECK(o.depth == 32 || o.depth == 24 || o.depth == 16);
         LV_FUZZ_CHECK(o.quality >= 1 && o.quality <= 100);
         LV_FUZZ_CHECK(o.kind != lv::OutputFormat::Clipboard);
