@@ -4,13 +4,19 @@
 #include "cli/CliOptions.h"
 #include "fuzz/FuzzInput.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace {
 
 using namespace lv::cli;
 
-bool isRectangle(lv::CaptureMode mode, int width, int height)
+// A rectangle taken is one a QRect holds: not empty, its far edges within int.
+bool isRectangle(lv::CaptureMode mode, int x, int y, int width, int height)
 {
-    return mode != lv::CaptureMode::Frame || (width >= 1 && height >= 1);
+    return mode != lv::CaptureMode::Frame
+        || (width >= 1 && height >= 1 && std::int64_t{x} + width <= std::numeric_limits<int>::max()
+            && std::int64_t{y} + height <= std::numeric_limits<int>::max());
 }
 
 void checkTaken(const CliOptions& o)
@@ -31,7 +37,7 @@ void checkTaken(const CliOptions& o)
         break;
     case CliCommand::Capture: {
         const CaptureOptions& c = o.capture;
-        LV_FUZZ_CHECK(isRectangle(c.mode, c.width, c.height));
+        LV_FUZZ_CHECK(isRectangle(c.mode, c.x, c.y, c.width, c.height));
         LV_FUZZ_CHECK(c.palette >= 0 && c.palette <= 3);
         LV_FUZZ_CHECK(c.quality >= 1 && c.quality <= 100);
         LV_FUZZ_CHECK(c.delay.count() >= 0 && c.delay.count() <= std::int64_t{kMaxDelaySeconds} * 1000000);
@@ -41,7 +47,7 @@ void checkTaken(const CliOptions& o)
     }
     case CliCommand::Record: {
         const RecordOptions& r = o.record;
-        LV_FUZZ_CHECK(isRectangle(r.mode, r.width, r.height));
+        LV_FUZZ_CHECK(isRectangle(r.mode, r.x, r.y, r.width, r.height));
         LV_FUZZ_CHECK(r.durationUs > 0 && r.durationUs <= std::int64_t{RecordOptions::kMaxRecordSeconds} * 1000000);
         LV_FUZZ_CHECK(r.fps >= 1 && r.fps <= RecordOptions::kMaxRecordFps);
         LV_FUZZ_CHECK(!r.output.empty());
