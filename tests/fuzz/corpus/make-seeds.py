@@ -90,6 +90,8 @@ def cli_options():
     write(t, 'record', seed('record', '--rect', '0,0,640,480', '--duration', '1.5', '--fps', '50', '--no-pointer',
                             '-o', 'r.gif'))
     write(t, 'record-mode', seed('record', '--mode', 'full', '--duration=3600', '--output=x.gif'))
+    # The far edge at the largest int: one more and it is refused.
+    write(t, 'rect-edge', seed('record', '--rect=2147483637,-2147483648,10,2147483647', '--duration', '.5', '-o', '-'))
     write(t, 'help', seed('record', '--help'))
     write(t, 'version', seed('--version'))
 
