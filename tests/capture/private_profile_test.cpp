@@ -140,6 +140,22 @@ TEST_F(ProfileFile, AByteOrderMarkHidesNoSection)
     EXPECT_EQ(GetPrivateProfileInt("General", "left", 0, path()), 7);
 }
 
+// The file is read in pieces: a key far past the first one is found, and a
+// rewrite keeps every byte before it.
+TEST_F(ProfileFile, ALongFileIsReadToItsEnd)
+{
+    QByteArray lines;
+    for (int i = 0; lines.size() < 300 * 1024; ++i)
+        lines += "; line " + QByteArray::number(i) + " of a long file\n";
+    put(lines + "[General]\ntop=120");
+    TProfileFile file(path());
+    EXPECT_FALSE(file.tooLarge());
+    EXPECT_EQ(file.readInt("General", "top", 3), 120);
+    ASSERT_TRUE(file.writeString("General", "left", "5"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), lines + "[General]\ntop=120\nleft=5\n");
+}
+
 // A file larger than any settings file is neither read nor written, and says
 // so, for the window to tell the user.
 TEST_F(ProfileFile, AFileTooLargeIsToldAndLeftAlone)
