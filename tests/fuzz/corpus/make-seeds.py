@@ -46,6 +46,8 @@ def images():
     write(t, 'gray-alpha.png', png(2, 1, 8, 4, [bytes([0, 10, 255, 200, 0])], chunk(b'gAMA', struct.pack('>I', 45455))))
     # 2x2 RGBA, interlaced: passes 1 (0,0), 6 (1,0) and 7 (row 1) are the ones with pixels.
     px = [bytes([255, 0, 0, 255]), bytes([0, 255, 0, 128]), bytes([0, 0, 255, 0]), bytes([9, 9, 9, 255])]
+    # A large header over a few bytes of pixels: refused without the memory of the whole picture.
+    write(t, 'few-pixels-16384.png', png(16384, 16384, 8, 2, [bytes(100)]))
     write(t, 'rgba-interlaced.png', png(2, 2, 8, 6, [b'\0' + px[0], b'\0' + px[1], b'\0' + px[2] + px[3]], interlace=1))
 
 
