@@ -2,12 +2,19 @@
 // the program reads them: from a file, whole or in pieces, and from standard
 // input when it is a pipe; for each depth a capture may have. A refusal
 // (InputError) is an answer; a crash or a sanitizer report is a fault.
+// libpng stops at the first chunk whose checksum is wrong, which is where
+// most changes to a PNG land: each PNG is also read with its checksums set
+// right, so that the changes reach the pixels.
 #include "cli/CliOptions.h"
 #include "cli/ImageInput.h"
 #include "fuzz/FuzzInput.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -85,9 +92,32 @@ std::optional<Size> refusedOrRead(Read&& read)
     }
 }
 
-} // namespace
+// The PNG with the checksum of every whole chunk set right; empty when the
+// input is no PNG or every checksum was right already.
+std::vector<std::uint8_t> withChecksumsSet(const std::uint8_t* data, std::size_t size)
+{
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return {};
+    std::vector<std::uint8_t> fixed(data, data + size);
+    bool changed = false;
+    for (std::size_t pos = 8; size - pos >= 12;) {
+        const std::uint32_t length = std::uint32_t{data[pos]} << 24 | std::uint32_t{data[pos + 1]} << 16
+            | std::uint32_t{data[pos + 2]} << 8 | data[pos + 3];
+        if (length > size - pos - 12)
+            break;
+        const auto crc = static_cast<std::uint32_t>(::crc32(0, data + pos + 4, static_cast<uInt>(length + 4)));
+        for (int i = 0; i < 4; ++i) {
+            const auto byte = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+            changed |= fixed[pos + 8 + length + i] != byte;
+            fixed[pos + 8 + length + i] = byte;
+        }
+        pos += 12 + length;
+    }
+    return changed ? fixed : std::vector<std::uint8_t>();
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void readEveryWay(const std::uint8_t* data, std::size_t size)
 {
     static MemoryFile file;
     const std::string& path = file.fill(data, size);
@@ -101,5 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto piped = refusedOrRead([] { return lv::cli::ReadCaptureImage(std::string(lv::cli::kStandardStream), 24); });
         LV_FUZZ_CHECK(piped == read);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    readEveryWay(data, size);
+    if (const std::vector<std::uint8_t> fixed = withChecksumsSet(data, size); !fixed.empty())
+        readEveryWay(fixed.data(), fixed.size());
     return 0;
 }
