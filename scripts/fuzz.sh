@@ -3,9 +3,9 @@
 #
 #   scripts/fuzz.sh [--seconds N] [--jobs J] [--build DIR] [TARGET...]
 #
-# N seconds each (300 by default), every target unless some are named
-# (image_input, cli_options, settings_file, name_pattern, hot_key,
-# gsettings_list). With clang and its libFuzzer the build in DIR
+# N seconds each (300 by default), J copies of each side by side (libFuzzer
+# only), every target unless some are named (image_input, cli_options,
+# settings_file, name_pattern, hot_key, gsettings_list). With clang and its libFuzzer the build in DIR
 # (build-fuzz) is a coverage-guided one: the whole program instrumented
 # (-fsanitize=fuzzer-no-link) and AddressSanitizer and UBSan on; the inputs
 # that reach new code are kept in DIR/fuzz-corpus/TARGET for the next run.
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
