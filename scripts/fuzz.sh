@@ -29,6 +29,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#targets[@]} -gt 0 ] || targets=(image_input cli_options settings_file name_pattern hot_key gsettings_list)
+build=$(realpath -m "$build")
+source=$PWD
 
 compiler=()
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
@@ -52,11 +54,14 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$build/fuzz-artifacts"
   options=(-max_total_time="$seconds" -timeout=20 -max_len=16384 -rss_limit_mb=3072 -print_final_stats=1
     -artifact_prefix="$build/fuzz-artifacts/$target-")
-  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="tests/fuzz/$target.dict")
-  # libFuzzer's -jobs runs that many copies side by side, each for the whole time.
+  [ -f "tests/fuzz/$target.dict" ] && options+=(-dict="$source/tests/fuzz/$target.dict")
+  # libFuzzer's -jobs runs that many copies side by side, each for the whole
+  # time, each writing its output to fuzz-N.log where it runs: DIR/fuzz-logs.
   [ "$jobs" -gt 1 ] && options+=(-jobs="$jobs" -workers="$jobs")
+  mkdir -p "$build/fuzz-logs"
   echo "== $target: $seconds s"
-  if ! "$build/tests/fuzz/lv_fuzz_$target" "${options[@]}" -seed="$RANDOM" "$corpus" "tests/fuzz/corpus/$target"; then
+  if ! (cd "$build/fuzz-logs" && "$build/tests/fuzz/lv_fuzz_$target" "${options[@]}" -seed="$RANDOM" "$corpus" \
+      "$source/tests/fuzz/corpus/$target"); then
     echo "== $target: FAILED (the input is in $build/fuzz-artifacts)"
     status=1
   fi
