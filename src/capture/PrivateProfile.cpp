@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -76,6 +77,14 @@ private:
     QString name_;
     QByteArray ascii_; // null when the name is not ASCII
 };
+
+// Every character of a value, a leading U+FEFF too: QString::fromUtf8 takes
+// that one for a byte order mark and drops it, so it would not read back.
+QString valueText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
 
 QString unquote(const QString& v)
 {
@@ -168,7 +177,7 @@ QString TProfileFile::readString(const QString& section, const QString& key, con
         return defaultValue.left(kProfileValueMax);
     QByteArrayView value;
     keyName(lines_[*at].text, &value);
-    return unquote(QString::fromUtf8(value)).left(kProfileValueMax);
+    return unquote(valueText(value)).left(kProfileValueMax);
 }
 
 int TProfileFile::readInt(const QString& section, const QString& key, int defaultValue) const

@@ -140,6 +140,17 @@ TEST_F(ProfileFile, AByteOrderMarkHidesNoSection)
     EXPECT_EQ(GetPrivateProfileInt("General", "left", 0, path()), 7);
 }
 
+// A value reads back whole whatever it begins with, U+FEFF (which looks like
+// a byte order mark) included; the file's own mark is no part of any value.
+TEST_F(ProfileFile, AValueBeginningWithAByteOrderMarkReadsBack)
+{
+    const QString value = QStringLiteral("\uFEFF%d-%m");
+    ASSERT_TRUE(WritePrivateProfileString("General", "Nombres", value, path()));
+    EXPECT_EQ(GetPrivateProfileString("General", "Nombres", "", path()), value);
+    put("\xEF\xBB\xBF[General]\nNombres=x\n");
+    EXPECT_EQ(GetPrivateProfileString("General", "Nombres", "", path()), "x");
+}
+
 // The file is read in pieces: a key far past the first one is found, and a
 // rewrite keeps every byte before it.
 TEST_F(ProfileFile, ALongFileIsReadToItsEnd)

@@ -58,6 +58,9 @@ def settings():
           '[Otra]\nk=v\n')
     write(t, 'crlf-bom.ini', '\ufeff; comentario\r\n[ general ]\r\n  HOTKEY = "Alt+Print" \r\nRetardo=-5\r\nFormato')
     write(t, 'unclosed.ini', '[General\nIzquierda=+12\n#Nombres=x\n[Otra]\nNombres=\'%d-%m\'\n[GENERAL]\nk=2')
+    # One line after the file's mark, another mark starting the value written
+    # back (62 bytes: Formato in [Otra]), which must read back with it.
+    write(t, 'mark-in-value.ini', b'\xef\xbb\xbf\xef\xbb\xbf; comen' + b'\x08' * 47 + b'\xa6u')
     write(t, 'kelvin.ini', '[General]\n\u212a=3\nRetardo=99999999999\nNombres=%titulo %n')
 
 
