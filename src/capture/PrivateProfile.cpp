@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -16,6 +17,7 @@ namespace {
 // A settings file is a few hundred bytes; anything past this is not ours to
 // parse or rewrite, so reads give defaults and writes refuse.
 constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
+constexpr qint64 kProfileReadPiece = 64 * 1024;
 
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
 
@@ -76,6 +78,14 @@ private:
     QByteArray ascii_; // null when the name is not ASCII
 };
 
+// Every character of a value, a leading U+FEFF too: QString::fromUtf8 takes
+// that one for a byte order mark and drops it, so it would not read back.
+QString valueText(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 QString unquote(const QString& v)
 {
     if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
@@ -95,7 +105,14 @@ TProfileFile::TProfileFile(QString fileName) : fileName_(std::move(fileName))
         tooLarge_ = f.size() > kMaxProfileBytes;
         return;
     }
-    data_ = f.read(kMaxProfileBytes + 1);
+    // Read in pieces until the end: asking for the most we take in one read
+    // would reserve 16 MB for every file of a few hundred bytes.
+    for (;;) {
+        const QByteArray piece = f.read(kProfileReadPiece);
+        data_ += piece;
+        if (piece.isEmpty() || data_.size() > kMaxProfileBytes)
+            break;
+    }
     if (data_.size() > kMaxProfileBytes) {
         readable_ = false;
         tooLarge_ = true;
@@ -160,7 +177,7 @@ QString TProfileFile::readString(const QString& section, const QString& key, con
         return defaultValue.left(kProfileValueMax);
     QByteArrayView value;
     keyName(lines_[*at].text, &value);
-    return unquote(QString::fromUtf8(value)).left(kProfileValueMax);
+    return unquote(valueText(value)).left(kProfileValueMax);
 }
 
 int TProfileFile::readInt(const QString& section, const QString& key, int defaultValue) const

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -289,6 +291,10 @@ void parseRect(std::string_view text, Options& capture)
     }
     if (v[2] < 1 || v[3] < 1)
         throw UsageError("--rect needs a width and a height of at least 1");
+    // The far edges are worked out as ints (x + width) wherever the area goes.
+    if (std::int64_t{v[0]} + v[2] > std::numeric_limits<int>::max()
+        || std::int64_t{v[1]} + v[3] > std::numeric_limits<int>::max())
+        throw UsageError("--rect reaches past the largest coordinate, " + std::to_string(std::numeric_limits<int>::max()));
     capture.x = v[0];
     capture.y = v[1];
     capture.width = v[2];

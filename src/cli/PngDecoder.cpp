@@ -123,12 +123,21 @@ Bitmap DecodePng(std::span<const std::uint8_t> file)
         throw InputError(std::string("not a readable PNG file (") + image.message + ")");
     checkSize(image.width, image.height);
 
-    Bitmap bitmap(static_cast<int>(image.width), static_cast<int>(image.height), PixelFormat::Bits24);
+    // Not filled first: a header that announces a large picture over a few
+    // bytes of data costs the memory of the rows that are there, not of the
+    // whole picture. libpng writes every pixel of a picture it reads whole;
+    // the padding at the end of each row is cleared here.
+    Bitmap bitmap = Bitmap::ForOverwrite(static_cast<int>(image.width), static_cast<int>(image.height),
+        PixelFormat::Bits24, false);
     image.format = PNG_FORMAT_BGR;
     // A screen has no transparency: transparent parts are laid over white.
     const png_color white{255, 255, 255};
     if (!png_image_finish_read(&image, &white, bitmap.bits(), static_cast<png_int_32>(bitmap.stride()), nullptr))
         throw InputError(std::string("damaged PNG file (") + image.message + ")");
+    const std::size_t pixelBytes = std::size_t{image.width} * 3;
+    if (bitmap.stride() > pixelBytes)
+        for (int y = 0; y < bitmap.height(); ++y)
+            std::memset(bitmap.row(y) + pixelBytes, 0, bitmap.stride() - pixelBytes);
     return bitmap;
 }
 

@@ -140,6 +140,33 @@ TEST_F(ProfileFile, AByteOrderMarkHidesNoSection)
     EXPECT_EQ(GetPrivateProfileInt("General", "left", 0, path()), 7);
 }
 
+// A value reads back whole whatever it begins with, U+FEFF (which looks like
+// a byte order mark) included; the file's own mark is no part of any value.
+TEST_F(ProfileFile, AValueBeginningWithAByteOrderMarkReadsBack)
+{
+    const QString value = QStringLiteral("\uFEFF%d-%m");
+    ASSERT_TRUE(WritePrivateProfileString("General", "Nombres", value, path()));
+    EXPECT_EQ(GetPrivateProfileString("General", "Nombres", "", path()), value);
+    put("\xEF\xBB\xBF[General]\nNombres=x\n");
+    EXPECT_EQ(GetPrivateProfileString("General", "Nombres", "", path()), "x");
+}
+
+// The file is read in pieces: a key far past the first one is found, and a
+// rewrite keeps every byte before it.
+TEST_F(ProfileFile, ALongFileIsReadToItsEnd)
+{
+    QByteArray lines;
+    for (int i = 0; lines.size() < 300 * 1024; ++i)
+        lines += "; line " + QByteArray::number(i) + " of a long file\n";
+    put(lines + "[General]\ntop=120");
+    TProfileFile file(path());
+    EXPECT_FALSE(file.tooLarge());
+    EXPECT_EQ(file.readInt("General", "top", 3), 120);
+    ASSERT_TRUE(file.writeString("General", "left", "5"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), lines + "[General]\ntop=120\nleft=5\n");
+}
+
 // A file larger than any settings file is neither read nor written, and says
 // so, for the window to tell the user.
 TEST_F(ProfileFile, AFileTooLargeIsToldAndLeftAlone)

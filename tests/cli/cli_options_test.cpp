@@ -156,6 +156,8 @@ TEST(CliOptions, BadCaptureArgumentsAreUsageErrors)
         {"capture", "--mode", "rect", "--rect", "0,0,10"},        // three numbers
         {"capture", "--mode", "rect", "--rect", "0,0,10,10,5"},   // five numbers
         {"capture", "--mode", "rect", "--rect", "0,0,1x,10"},     // not a number
+        {"capture", "--mode", "rect", "--rect", "2147483647,0,10,10"}, // right edge past the largest int
+        {"capture", "--mode", "rect", "--rect", "0,2147483600,10,48"},  // bottom edge too
         {"capture", "--mode", "screen"},
         {"capture", "--format", "tif"},
         {"capture", "--format", "png", "--quality", "50"},        // quality for a PNG
@@ -213,6 +215,7 @@ TEST(CliOptions, BadRecordArgumentsAreUsageErrors)
         {"record", "--rect", "0,0,9,9", "--mode", "full", "--duration", "5", "-o", "x.gif"}, // both
         {"record", "--mode", "rect", "--duration", "5", "-o", "x.gif"},
         {"record", "--rect", "0,0,0,9", "--duration", "5", "-o", "x.gif"},
+        {"record", "--rect", "2147483640,0,8,9", "--duration", "5", "-o", "x.gif"}, // past the largest int
         {"record", "--mode", "full", "-o", "x.gif"},                                   // no duration
         {"record", "--mode", "full", "--duration", "5"},                               // no file
         {"record", "--mode", "full", "--duration", "5", "-o"},

@@ -246,6 +246,20 @@ TEST(ImageInput, PngVariantsBecomeTheSameColours)
         EXPECT_EQ((std::vector<std::uint8_t>(picture.row(1) + 3 * x, picture.row(1) + 3 * x + 3)), (std::vector<std::uint8_t>{255, 255, 255}));
 }
 
+// The bytes after the last pixel of each row are part of the files written
+// from the picture (a BMP's rows): they are zeros, not what the memory held.
+TEST(ImageInput, PngRowPaddingIsZero)
+{
+    ScratchDir dir;
+    for (const int w : {1, 2, 3, 5}) {
+        const Bitmap picture = DecodePng(testPng(dir, w, 3, {}));
+        expectTestPicture(picture, w, 3);
+        for (int y = 0; y < 3; ++y)
+            for (std::size_t i = std::size_t(w) * 3; i < picture.stride(); ++i)
+                EXPECT_EQ(picture.row(y)[i], 0) << "width " << w << ", row " << y << ", byte " << i;
+    }
+}
+
 TEST(ImageInput, FileErrorsNameTheFile)
 {
     ScratchDir dir;

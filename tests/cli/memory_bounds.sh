@@ -50,6 +50,12 @@ bounded 400 "PNG signature and zeros" 1 "not a readable PNG file" \
 bounded 400 "PNG of 65535 x 65535" 1 "picture is too large (65535 x 65535)" \
     '{ printf "\211PNG\r\n\032\n\0\0\0\015IHDR\0\0\377\377\0\0\377\377\010\002\0\0\0\0\0\0\0"; cat /dev/zero; } | "$cli" convert - "$work/x.bmp"'
 
+# A header of 16384 x 16384, within the limit, over a few bytes of pixels.
+printf '\211PNG\015\012\032\012\000\000\000\015IHDR\000\000@\000\000\000@\000\010\002\000\000\000&\252\207\323\000\000\000\014IDATx\234c\140\240=\000\000\000d\000\001\206d<5\000\000\000\000IEND\256B\140\202' > "$work/few.png"
+bounded 400 "PNG of 16384 x 16384 with a few bytes of pixels" 1 "damaged PNG file" \
+    '"$cli" convert "$work/few.png" "$work/x.bmp"'
+bounded 400 "the same PNG through a pipe" 1 "damaged PNG file" \
+    'cat "$work/few.png" | "$cli" convert - "$work/x.bmp"'
 # A recording area far larger than the screen records the screen.
 if [ -n "${DISPLAY:-}" ]; then
     size=$(xdpyinfo | sed -n 's/ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
