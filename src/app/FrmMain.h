@@ -93,6 +93,8 @@ public:
     // How the window looks while recording: framed in red, held in place, the
     // menu offering the stop.
     void showRecording(bool recording);
+    // Once the recording's first frame has come, until its end.
+    void keepAboveWhileRecording(bool above);
 
     // The caption bar and border the window draws for itself.
     const TWindowFrame& windowFrame() const { return frame_; }

@@ -75,16 +75,22 @@ void TFrmMain::TimerGrabacionTimer()
 void TFrmMain::showRecording(bool recording)
 {
     lockGeometry(recording);
-    // A click into the recorded window through the hole would raise it over
-    // ours and hide the red frame and the caption: while it records, the
-    // window stays above the others; afterwards it is as the user chose.
-    if (!btn_on_top->isChecked())
-        SetWindowKeptAbove(winId(), recording);
+    if (!recording)
+        keepAboveWhileRecording(false);
     frame_.setRecording(recording);
     GrabarGIF1->setVisible(!recording);
     Detenergrabacin1->setVisible(recording);
     if (!recording)
         FormResize(); // the caption with the hole's size again
+}
+
+void TFrmMain::keepAboveWhileRecording(bool above)
+{
+    // A click into the recorded window through the hole would raise it over
+    // ours and hide the red frame and the caption: while it records, the
+    // window stays above the others; afterwards it is as the user chose.
+    if (!btn_on_top->isChecked())
+        SetWindowKeptAbove(winId(), above);
 }
 
 void TFrmMain::lockGeometry(bool locked)

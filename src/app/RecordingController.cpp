@@ -56,6 +56,7 @@ namespace {
 // Long enough for the windows beneath a menu or dialog of ours that has just
 // closed to paint themselves again: until then the screen there still shows it.
 constexpr int kRepaintSettleMs = 200;
+constexpr int kFirstFramePollMs = 50;
 
 // The frames due so far, and of those the ones the recording could not take
 // (grabs slower than the rate, an encoder behind): the same count that
@@ -140,10 +141,23 @@ void TRecordingController::start()
 
     lockedAt_ = window_.pos();
     window_.showRecording(true);
-    clock_.start();
+    framesCame_ = false;
     showProgress();
     captionTimer_.start();
     updateHold();
+    waitForFirstFrame(generation);
+}
+
+void TRecordingController::waitForFirstFrame(unsigned generation)
+{
+    // Looked for more often than the caption changes: the window should be
+    // kept above from the first frame on, not up to a second later.
+    if (!recording_ || generation != generation_ || framesCame_)
+        return;
+    if (recording_->Frames() > 0)
+        showProgress();
+    else
+        QTimer::singleShot(kFirstFramePollMs, this, [this, generation] { waitForFirstFrame(generation); });
 }
 
 void TRecordingController::showProgress()
@@ -155,7 +169,17 @@ void TRecordingController::showProgress()
         finish(true);
         return;
     }
-    host_.setCaption(recordingCaption(clock_.elapsed(), recording_->Frames(), recording_->Skipped()));
+    // The recording begins with its first frame. Before it the desktop may
+    // be asking the user what to share (GNOME's chooser): the time does not
+    // run yet, and the window, kept above the others from then on, does not
+    // cover the question.
+    if (!framesCame_ && recording_->Frames() > 0) {
+        framesCame_ = true;
+        clock_.start();
+        window_.keepAboveWhileRecording(true);
+    }
+    host_.setCaption(
+        recordingCaption(framesCame_ ? clock_.elapsed() : 0, recording_->Frames(), recording_->Skipped()));
 }
 
 void TRecordingController::onEnded(unsigned generation)

@@ -50,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void waitForFirstFrame(unsigned generation);
     void finish(bool folderLost);
     void onEnded(unsigned generation);
     void updateHold();
@@ -68,7 +69,8 @@ private:
     // Runs from each move off the place until the window has been back long
     // enough for what it uncovered to be painted again.
     QTimer* settle_ = nullptr;
-    QElapsedTimer clock_;
+    QElapsedTimer clock_; // from the first frame: a desktop may ask the user first
+    bool framesCame_ = false;
 };
 
 } // namespace lv
