@@ -29,15 +29,18 @@ mkdir "$work/out"; chown "$(stat -c %U "$work/s/home"):" "$work/out"
 # Eight pictures: the screenshot turned a little further each time.
 for i in 0 1 2 3 4 5 6 7; do convert "$work/screenshot.png" -resize 1280x800! -modulate 100,100,$((100 + i * 25)) "$work/a$i.png"; done
 chmod 644 "$work"/a*.png
-run animate -geometry +0+0 -delay 2 -loop 0 "$work"/a[0-7].png &
-anim=$!
-# The monitor chosen once; the choice kept in the user's state folder.
+# The monitor chosen once, on the bare desktop; the choice kept in the user's state folder.
 run "$work/lentevisor-cli-capture" record --rect 100,100,640,480 --duration 1 -o "$work/out/first.gif" &
 first=$!
 run /usr/bin/python3 "$support/portal-share.py" "$work/out/shared" > /dev/null 2>&1 &
 chooser=$!
 wait "$first" || { echo "the first recording (the chooser answered) failed" >&2; exit 1; }
 touch "$work/out/shared"; wait "$chooser" || true
+# The animation only now: the chooser is found on the screen by its colours,
+# which the animation's pictures could hold too.
+run animate -geometry +0+0 -delay 2 -loop 0 "$work"/a[0-7].png &
+anim=$!
+for _ in $(seq 100); do run xdotool search --name '^ImageMagick' >/dev/null 2>&1 && break; sleep 0.1; done
 pid_of() { pgrep -u "$(stat -c %U "$work/s/home")" -x "$1" | head -n 1; }
 run /usr/bin/python3 - "$work" "$fps" "$seconds" "$(pid_of gnome-shell)" "$(pid_of pipewire)" <<'PY'
 import os, resource, subprocess, sys, time
