@@ -54,6 +54,10 @@ void TFrmMain::FormActivate()
                            "leído y no guardará en él sus opciones. Bórralo o cámbialo de sitio para que vuelva a "
                            "guardarlas.")
                 .arg(QDir::toNativeSeparators(SettingsFilePath())));
+    // The box had the keyboard; without a window manager to hand it back,
+    // nobody would have it once the box is gone.
+    if (file.tooLarge())
+        activateWindow();
 
     // Applied together below, once the window is known to stay reachable;
     // a size change lays the hole out again.
