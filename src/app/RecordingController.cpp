@@ -202,6 +202,7 @@ void TRecordingController::finish(bool folderLost)
     } catch (...) {
         error = std::current_exception();
     }
+    const std::size_t frames = recording_->Frames();
     recording_.reset();
     lockedAt_.reset();
     settle_->stop();
@@ -209,6 +210,12 @@ void TRecordingController::finish(bool folderLost)
     window_.showRecording(false);
 
     const bool failed = folderLost || error != nullptr;
+    // Stopped before its first frame (the desktop still asking which monitor
+    // to share): nothing was recorded and no file is left, nothing to tell.
+    if (!failed && frames == 0) {
+        host_.bringToFront();
+        return;
+    }
     if (failed)
         host_.captureFailed(TCaptureFailure::OfSave(error, SharedState().CapturesFolder));
     // Then as after a capture: the sound, the window in front, the dialog.

@@ -105,18 +105,21 @@ TRecordingResult TRecordingSession::Finish()
 void TRecordingSession::Run(TRecordingRequest request)
 {
     try {
-        const std::unique_ptr<IFrameSource> source = desktop_.openFrameSource(request.area, request.pointer);
+        const std::unique_ptr<IFrameSource> source = desktop_.openFrameSource(request.area, request.pointer, stop_);
         result_ = RecordArea(*source, request, *file_, TRecordingControls{stop_, &held_, &frames_, &skipped_}, clock_);
     } catch (const StreamError&) {
         // The encoder only knows that a write fell short; the file knows why.
         error_ = file_->outOfSpace() ? std::make_exception_ptr(DiskFullError()) : std::current_exception();
     } catch (...) {
-        error_ = std::current_exception();
+        // Stopped before it began (while the desktop asked the user which
+        // monitor to share): what the user asked for, not a failure.
+        if (!stop_.load() || frames_.load() > 0)
+            error_ = std::current_exception();
     }
     file_.reset(); // closed before anyone is told
-    // A desktop that gave no frame at all leaves no file behind: it would
-    // hold no picture of the screen.
-    if (error_ && frames_.load() == 0)
+    // A recording without a frame leaves no file behind: it would hold no
+    // picture of the screen.
+    if (frames_.load() == 0)
         std::remove(path_.c_str());
     if (ended_)
         ended_();

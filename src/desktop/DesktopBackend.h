@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -112,8 +113,12 @@ public:
 
     // Frames of `area` for a recording, with the pointer drawn in when
     // `pointer` and the backend can. Called on the thread that will grab.
-    // Raises DesktopError when the desktop cannot deliver frames.
-    virtual std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) = 0;
+    // Raises DesktopError when the desktop cannot deliver frames. A desktop
+    // may first ask the user (which monitor to share): `stop` turning true
+    // meanwhile takes the question away and gives up at once, with
+    // DesktopError(Refused).
+    virtual std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) = 0;
 
     // The window the user works in; nothing without ActiveWindow.
     virtual std::optional<DesktopWindow> foregroundWindow() = 0;

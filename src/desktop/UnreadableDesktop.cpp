@@ -9,7 +9,7 @@ void TUnreadableDesktop::grab(const QRect&, std::function<void(GrabResult)> done
     done(std::move(result));
 }
 
-std::unique_ptr<IFrameSource> TUnreadableDesktop::openFrameSource(const QRect&, bool)
+std::unique_ptr<IFrameSource> TUnreadableDesktop::openFrameSource(const QRect&, bool, const std::atomic<bool>&)
 {
     throw DesktopError(failure_, detail_);
 }

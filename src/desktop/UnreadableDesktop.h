@@ -20,7 +20,8 @@ public:
     QRect screenRect() override { return {}; }
     QRect primaryMonitorRect() override { return {}; }
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) override;
     std::optional<DesktopWindow> foregroundWindow() override { return std::nullopt; }
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }

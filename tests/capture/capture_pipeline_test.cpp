@@ -157,7 +157,10 @@ public:
     bool answerLater = false;
     std::function<void()> meanwhile; // runs in the event loop before a late answer
     std::function<void(GrabResult)> unanswered;
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect&, bool) override { return nullptr; }
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect&, bool, const std::atomic<bool>&) override
+    {
+        return nullptr;
+    }
     std::optional<DesktopWindow> foregroundWindow() override
     {
         host_.log << QStringLiteral("title");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -87,6 +88,8 @@ class FakeDesktop final : public IDesktopBackend {
 public:
     explicit FakeDesktop(Frames& frames) : frames_(frames) {}
     std::optional<DesktopFailure> refuse;
+    // As a desktop that asks the user which monitor to share, and nobody answers.
+    bool asksUntilStopped = false;
     bool pointerAsked = false;
 
     QString name() const override { return QStringLiteral("fake"); }
@@ -94,8 +97,13 @@ public:
     QRect screenRect() override { return {0, 0, 100, 100}; }
     QRect primaryMonitorRect() override { return screenRect(); }
     void grab(const QRect&, std::function<void(GrabResult)> done) override { done(GrabResult{}); }
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) override
     {
+        while (asksUntilStopped && !stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (asksUntilStopped)
+            throw DesktopError(DesktopFailure::Refused, "stopped before the answer");
         if (refuse)
             throw DesktopError(*refuse, "no frames here");
         EXPECT_EQ(area.size(), QSize(kW, kH));
@@ -111,6 +119,8 @@ public:
 private:
     Frames& frames_;
 };
+
+const std::atomic<bool> never{false};
 
 TRecordingRequest request(std::int64_t durationUs = TRecordingRequest::kUntilStoppedUs)
 {
@@ -146,7 +156,7 @@ TEST(RecordingSession, TheFirstFrameWaitsForTheHoldAndAHeldFrameRepeatsTheOneBef
     FakeClock clock;
     frames.clock = &clock;
     FakeDesktop desktop(frames);
-    const std::unique_ptr<IFrameSource> source = desktop.openFrameSource(request().area, false);
+    const std::unique_ptr<IFrameSource> source = desktop.openFrameSource(request().area, false, never);
     std::atomic<bool> stop{false};
     std::atomic<bool> held{true};
     std::atomic<std::size_t> due{0};
@@ -187,7 +197,7 @@ TEST(RecordingSession, AFrameDuringWhichAWindowOfOursMovedOrCoveredTheAreaIsNotS
     FakeClock clock;
     frames.clock = &clock;
     FakeDesktop desktop(frames);
-    const std::unique_ptr<IFrameSource> source = desktop.openFrameSource(request().area, false);
+    const std::unique_ptr<IFrameSource> source = desktop.openFrameSource(request().area, false, never);
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> due{0};
     const std::int64_t start = clock.now.load();
@@ -265,6 +275,26 @@ TEST(RecordingSession, ADesktopThatGivesNothingLeavesNoFileAndSaysWhy)
             EXPECT_EQ(redColumns(gif), (std::vector<int>{0, 1, 2}));
         }
     }
+}
+
+// A recording stopped while the desktop still asks the user what to share
+// ends at once, as asked: no error, no frame, and no file left behind.
+TEST(RecordingSession, AStopWhileTheDesktopAsksEndsItQuietlyWithoutAFile)
+{
+    test::ScratchDir dir;
+    Frames frames;
+    FakeClock clock;
+    frames.clock = &clock;
+    FakeDesktop desktop(frames);
+    desktop.asksUntilStopped = true;
+    const std::string path = dir.path("asked.gif");
+    std::atomic<int> ended{0};
+    TRecordingSession session(path, request(), desktop, [&] { ++ended; }, &clock);
+    session.Stop();
+    EXPECT_NO_THROW(session.Finish());
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_EQ(session.Frames(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // The session never writes over a file that is there, and asks the desktop

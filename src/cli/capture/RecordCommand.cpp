@@ -154,7 +154,9 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     // Before the file: a desktop that gives no frames leaves the user's file as it was.
     std::unique_ptr<IFrameSource> source;
     try {
-        source = desktop->openFrameSource(area, options.pointer);
+        // Ctrl+C while the desktop asks which monitor to share ends the program.
+        const std::atomic<bool> never{false};
+        source = desktop->openFrameSource(area, options.pointer, never);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lentevisor-cli: cannot record the screen: %s\n", e.what());
         return 1;

@@ -74,9 +74,10 @@ void TPortalDesktop::grab(const QRect& rect, std::function<void(GrabResult)> don
         &calls_);
 }
 
-std::unique_ptr<IFrameSource> TPortalDesktop::openFrameSource(const QRect& area, bool pointer)
+std::unique_ptr<IFrameSource> TPortalDesktop::openFrameSource(const QRect& area, bool pointer,
+    const std::atomic<bool>& stop)
 {
-    return std::make_unique<PortalFrameSource>(area, pointer);
+    return std::make_unique<PortalFrameSource>(area, pointer, stop);
 }
 
 } // namespace lv

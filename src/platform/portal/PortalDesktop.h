@@ -49,7 +49,8 @@ public:
     // comes with its Response.
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
     // Opens a screen cast of the monitor (see PortalFrameSource).
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) override;
     std::optional<DesktopWindow> foregroundWindow() override { return std::nullopt; }
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }

@@ -22,8 +22,8 @@ std::string describe(const QRect& r)
 
 } // namespace
 
-PortalFrameSource::PortalFrameSource(const QRect& area, bool pointer)
-    : area_(area), cast_(pointer), frames_(cast_.remote(), cast_.stream().node)
+PortalFrameSource::PortalFrameSource(const QRect& area, bool pointer, const std::atomic<bool>& stop)
+    : area_(area), cast_(pointer, stop), frames_(cast_.remote(), cast_.stream().node)
 {
     const QRect monitor = cast_.stream().monitor;
     // A desktop that does not say where the monitor lies casts only one:

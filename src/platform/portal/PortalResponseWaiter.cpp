@@ -8,6 +8,13 @@
 
 namespace lv {
 
+namespace {
+
+// Often enough that a stop feels immediate, seldom enough to cost nothing.
+constexpr int kGiveUpLookMs = 50;
+
+} // namespace
+
 PortalResponseWaiter::~PortalResponseWaiter()
 {
     stop();
@@ -29,10 +36,16 @@ void PortalResponseWaiter::stop()
     handle_.clear();
 }
 
-bool PortalResponseWaiter::wait(int timeoutMs)
+bool PortalResponseWaiter::wait(int timeoutMs, const std::atomic<bool>& giveUp)
 {
-    if (!answered_) {
+    if (!answered_ && !giveUp.load()) {
         QTimer::singleShot(timeoutMs, &loop_, &QEventLoop::quit);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop_, [this, &giveUp] {
+            if (giveUp.load())
+                loop_.quit();
+        });
+        look.start(kGiveUpLookMs);
         loop_.exec();
     }
     if (!answered_ && !handle_.isEmpty())

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 namespace lv {
 
 // The portal's Response codes.
@@ -22,9 +24,10 @@ public:
     // Listens to the Request at `handle` (before the call that makes it:
     // the answer may come first), or there instead of where it listened.
     void listen(const QString& handle);
-    // False when nothing came within `timeoutMs`; the Request is closed then
-    // (its question taken off the screen).
-    bool wait(int timeoutMs);
+    // False when nothing came within `timeoutMs`, or before `giveUp` turned
+    // true (looked at a few times a second); the Request is closed then (its
+    // question taken off the screen).
+    bool wait(int timeoutMs, const std::atomic<bool>& giveUp);
 
     bool answered() const { return answered_; }
     uint response() const { return response_; }

@@ -114,7 +114,8 @@ void keepRestoreToken(const QString& token)
 
 // Calls `method` whose last argument is its options (a handle_token added)
 // and waits for its Response: the results, or the failure raised.
-QVariantMap request(const QString& method, QVariantList arguments, QVariantMap options, int timeoutMs, const char* what)
+QVariantMap request(const QString& method, QVariantList arguments, QVariantMap options, int timeoutMs, const char* what,
+    const std::atomic<bool>& stop)
 {
     const QString token = NewPortalToken();
     options.insert(QStringLiteral("handle_token"), token);
@@ -130,9 +131,12 @@ QVariantMap request(const QString& method, QVariantList arguments, QVariantMap o
     const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
     if (!handle.isEmpty() && handle != PortalRequestPath(token) && !waiter.answered())
         waiter.listen(handle);
-    if (!waiter.wait(timeoutMs))
+    if (!waiter.wait(timeoutMs, stop)) {
+        if (stop.load())
+            fail(DesktopFailure::Refused, "the recording was stopped before the desktop's question was answered");
         fail(DesktopFailure::Refused, std::string("the desktop portal did not ") + what + " within "
                 + std::to_string(timeoutMs / 1000) + " seconds (was its question left unanswered?)");
+    }
     if (waiter.response() == kPortalResponseCancelled)
         fail(DesktopFailure::Refused, "the screen cast was cancelled at the desktop's question");
     if (waiter.response() != kPortalResponseSuccess)
@@ -143,7 +147,7 @@ QVariantMap request(const QString& method, QVariantList arguments, QVariantMap o
 
 } // namespace
 
-PortalScreenCast::PortalScreenCast(bool pointer)
+PortalScreenCast::PortalScreenCast(bool pointer, const std::atomic<bool>& stop)
 {
     if (!PortalBus().isConnected())
         fail(DesktopFailure::NotOffered, "there is no D-Bus session bus, and so no desktop portal to record from");
@@ -151,7 +155,7 @@ PortalScreenCast::PortalScreenCast(bool pointer)
     const uint cursor = pointer && (cursorModes & kCursorEmbedded) ? kCursorEmbedded : kCursorHidden;
 
     const QVariantMap created = request(QStringLiteral("CreateSession"), {},
-        {{QStringLiteral("session_handle_token"), NewPortalToken()}}, kSetUpTimeoutMs, "open a screen cast");
+        {{QStringLiteral("session_handle_token"), NewPortalToken()}}, kSetUpTimeoutMs, "open a screen cast", stop);
     session_.handle = created.value(QStringLiteral("session_handle")).toString();
     if (session_.handle.isEmpty())
         fail(DesktopFailure::Refused, "the desktop portal opened a screen cast without naming it");
@@ -162,10 +166,10 @@ PortalScreenCast::PortalScreenCast(bool pointer)
     if (const QString token = readRestoreToken(); !token.isEmpty())
         sources.insert(QStringLiteral("restore_token"), token);
     request(QStringLiteral("SelectSources"), {QVariant::fromValue(session)}, sources, kSetUpTimeoutMs,
-        "choose a monitor");
+        "choose a monitor", stop);
 
     const QVariantMap started = request(QStringLiteral("Start"), {QVariant::fromValue(session), QString()}, {},
-        kChooserTimeoutMs, "start the screen cast");
+        kChooserTimeoutMs, "start the screen cast", stop);
     keepRestoreToken(started.value(QStringLiteral("restore_token")).toString());
     // a(ua{sv}): the streams, each a PipeWire node and its properties.
     const QDBusArgument streams = started.value(QStringLiteral("streams")).value<QDBusArgument>();

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -25,8 +26,9 @@ public:
     // flowing) until it is given: at once when the user's earlier choice is
     // remembered, else once they have answered the desktop's chooser.
     // Raises DesktopError: NotOffered without a portal that casts, Refused
-    // when the user cancels or nothing is answered in time.
-    explicit PortalScreenCast(bool pointer);
+    // when the user cancels, nothing is answered in time, or `stop` turns
+    // true before the answer (the question is taken away then).
+    PortalScreenCast(bool pointer, const std::atomic<bool>& stop);
     ~PortalScreenCast() = default; // ends the cast
     PortalScreenCast(const PortalScreenCast&) = delete;
     PortalScreenCast& operator=(const PortalScreenCast&) = delete;

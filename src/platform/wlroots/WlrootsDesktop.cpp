@@ -173,7 +173,8 @@ QSize TWlrootsDesktop::pictureSize(const QRect& area)
     }
 }
 
-std::unique_ptr<IFrameSource> TWlrootsDesktop::openFrameSource(const QRect& area, bool pointer)
+std::unique_ptr<IFrameSource> TWlrootsDesktop::openFrameSource(const QRect& area, bool pointer,
+    const std::atomic<bool>& /*stop: nothing is asked*/)
 {
     return std::make_unique<ScreencopyFrameSource>(area, pointer);
 }

@@ -26,7 +26,8 @@ public:
     QRect primaryMonitorRect() override;
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
     QSize pictureSize(const QRect& area) override;
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) override;
     std::optional<DesktopWindow> foregroundWindow() override;
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }

@@ -176,7 +176,8 @@ void TX11Desktop::grab(const QRect& rect, std::function<void(GrabResult)> done)
     done(std::move(result));
 }
 
-std::unique_ptr<IFrameSource> TX11Desktop::openFrameSource(const QRect& area, bool pointer)
+std::unique_ptr<IFrameSource> TX11Desktop::openFrameSource(const QRect& area, bool pointer,
+    const std::atomic<bool>& /*stop: nothing is asked*/)
 {
     refuseUnreadableScreen();
     return std::make_unique<X11FrameSource>(area, pointer);

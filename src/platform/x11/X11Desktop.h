@@ -32,7 +32,8 @@ public:
     QRect screenRect() override;
     QRect primaryMonitorRect() override;
     void grab(const QRect& rect, std::function<void(GrabResult)> done) override;
-    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer) override;
+    std::unique_ptr<IFrameSource> openFrameSource(const QRect& area, bool pointer,
+        const std::atomic<bool>& stop) override;
     std::optional<DesktopWindow> foregroundWindow() override;
     DesktopWindowId windowUnderPointer() override;
     QRect windowOuterRect(DesktopWindowId window) override;

@@ -90,13 +90,30 @@ log "captured $(basename "$file")"
 case "$file" in *.png) ;; *) fail "not a PNG: $file" ;; esac
 
 rm -f "$work/capturas"/*
-main_window() { run xdotool search --all --onlyvisible --name '^Grabando ' 2>/dev/null | head -1; }
-recording() { [ -n "$(main_window)" ]; }
-# After a capture the program's window comes to the front, as everywhere:
-# the recording's key is pressed over it.
+main_window() { run xdotool search --all --onlyvisible --name "$1" 2>/dev/null | head -1; }
+recording() { [ -n "$(main_window '^Grabando ')" ]; }
+not() { ! "$@"; }
+# The first recording: GNOME asks which monitor to share, and the same key
+# again, while it asks, stops it at once (the question taken away, the
+# program answering) with no file and no error.
 key ctrl+shift+F12
 wait_for 30 recording || fail "Ctrl+Shift+F12 did not start a recording"
 key ctrl+shift+F12
+wait_for 15 not recording || fail "the second Ctrl+Shift+F12 did not end the recording while GNOME asked"
+[ -z "$(ls "$work/capturas")" ] || fail "a recording stopped before its first frame left a file: $(ls "$work/capturas")"
+[ -z "$(main_window '^Error$')" ] || fail "a recording stopped before its first frame was told as an error"
+log "stopped while GNOME asked which monitor to share"
+
+# The second: the monitor chosen as a user would, then stopped into a file.
+key ctrl+shift+F12
+wait_for 30 recording || fail "Ctrl+Shift+F12 did not start the second recording"
+run /usr/bin/python3 "$here/portal-share.py" "$work/shared" > "$work/share.log" 2>&1 &
+pids+=($!)
+frames() { run xdotool getwindowname "$(main_window '^Grabando ')" | grep -Eq '\(([1-9]|[0-9]{2,}) cuadros'; }
+wait_for 60 frames || fail "no frames once the monitor was chosen"
+touch "$work/shared"
+key ctrl+shift+F12
+wait_for 30 not recording || fail "the Ctrl+Shift+F12 after the chooser did not end the recording"
 wait_for 30 has_file || fail "Ctrl+Shift+F12 did not end the recording into a file"
 file=$work/capturas/$(ls "$work/capturas" | head -1)
 case "$file" in *.gif) ;; *) fail "not a GIF: $file" ;; esac

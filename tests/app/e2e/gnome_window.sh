@@ -79,14 +79,18 @@ convert "$work/app/pattern.png" -crop ${HW}x${HH}+$((HX - 100))+$((HY - 100)) +r
 inner "$work/pattern-hole.png" "$work/pattern-inner.png"
 # Ready once the portal shows the pattern through the hole (the overview,
 # which a new window may bring back, is left each time).
+# What the last look saw, for the failure's message.
+seen=
 hole_shows_pattern() {
     run /usr/bin/python3 "$here/gnome-key.py" Escape
-    shot "$work/shots/screen.png" && convert "$work/shots/screen.png" -crop ${HW}x${HH}+${HX}+${HY} +repage "$work/seen.png" &&
-        inner "$work/seen.png" "$work/seen-inner.png" && [ "$(differing "$work/seen-inner.png" "$work/pattern-inner.png")" = 0 ]
+    seen=$(shot "$work/shots/screen.png" 2>&1) || { seen="no picture from the portal: $seen"; return 1; }
+    convert "$work/shots/screen.png" -crop ${HW}x${HH}+${HX}+${HY} +repage "$work/seen.png" &&
+        inner "$work/seen.png" "$work/seen-inner.png" || { seen="the portal's picture is not of this screen"; return 1; }
+    seen="$(differing "$work/seen-inner.png" "$work/pattern-inner.png") pixels of the hole's middle differ from the pattern"
+    [ "${seen%% *}" = 0 ]
 }
-shown=0
-for _ in $(seq 30); do hole_shows_pattern && { shown=1; break; }; done
-[ "$shown" = 1 ] || fail "the pattern never showed through the hole"
+wait_for 90 hole_shows_pattern ||
+    fail "the pattern never showed through the hole ($seen): $(cat "$work/lentevisor.log"; tail -n 20 "$s/xdp.log" "$s/shell.log")"
 
 # "Capturar!", on the toolbar strip that starts at 4, 22.
 run xdotool mousemove --sync $((X + 4 + 40)) $((Y + 22 + 18)) click 1

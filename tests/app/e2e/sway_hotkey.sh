@@ -78,8 +78,13 @@ focused_native || fail "the capture took the focus from the native window"
 rm -f "$work/capturas"/*
 run "$work/bin/$(basename "$keyboard")" ctrl+shift+F12 || fail "the keyboard did not type"
 recording() { run swaymsg -t get_tree | grep -q '"name": "Grabando '; }
+not() { ! "$@"; }
 wait_for 30 recording || fail "Ctrl+Shift+F12 did not start a recording"
 run "$work/bin/$(basename "$keyboard")" ctrl+shift+F12 || fail "the keyboard did not type"
+# The file is there from the first frame on: the recording has ended once
+# the caption says so. Ended before then, the program would leave the key's
+# `lentevisor --record` to start a new copy of itself.
+wait_for 30 not recording || fail "the second Ctrl+Shift+F12 did not end the recording"
 wait_for 30 has_file || fail "Ctrl+Shift+F12 did not end the recording into a file"
 file=$work/capturas/$(ls "$work/capturas" | head -1)
 case "$file" in *.gif) ;; *) fail "not a GIF: $file" ;; esac

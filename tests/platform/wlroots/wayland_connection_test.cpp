@@ -118,7 +118,8 @@ TEST(WaylandConnection, TheBackendPassesTheFailureOnAndTellsNoScreen)
     EXPECT_TRUE(desktop.screenRect().isEmpty());
     EXPECT_TRUE(desktop.primaryMonitorRect().isEmpty());
     EXPECT_THROW(GrabAndWait(desktop, QRect(0, 0, 4, 2)), DesktopError);
-    EXPECT_THROW(desktop.openFrameSource(QRect(0, 0, 4, 2), false), DesktopError);
+    const std::atomic<bool> never{false};
+    EXPECT_THROW(desktop.openFrameSource(QRect(0, 0, 4, 2), false, never), DesktopError);
     EXPECT_TRUE(GrabAndWait(desktop, QRect()).empty()) << "an empty area asks nothing of the compositor";
 }
 
