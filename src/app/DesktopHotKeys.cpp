@@ -16,13 +16,6 @@ namespace lv {
 
 namespace {
 
-struct KeyToBind {
-    const TSettingsHotKey& hotKey;
-    const char* id;     // the binding's name in the desktop
-    QString title;      // shown in the desktop's settings
-    const char* option; // what the desktop runs
-};
-
 bool askToBind(QWidget* parent, const IDesktopKeyBinding& binding, const TSettingsHotKey& capture,
     const TSettingsHotKey& record)
 {
@@ -112,19 +105,17 @@ DesktopBindings BindHotKeysInDesktop(IDesktopKeyBinding& binding, const TSetting
     const TSettingsHotKey& record)
 {
     const QString program = QCoreApplication::applicationFilePath();
-    const std::array keys{
-        KeyToBind{capture, "lentevisor-capture", QStringLiteral("Lentevisor: capturar"), "--capture"},
-        KeyToBind{record, "lentevisor-record", QStringLiteral("Lentevisor: grabar GIF"), "--record"},
-    };
+    const std::array<const TSettingsHotKey*, 2> keys{&capture, &record};
     const bool clash = record.key() == capture.key();
     DesktopBindings result;
-    for (const KeyToBind& key : keys) {
-        if (clash && &key.hotKey == &record)
+    for (const TSettingsHotKey* key : keys) {
+        if (clash && key == &record)
             continue;
-        const QString keyName = GlobalHotKey::displayName(key.hotKey.key());
+        const QString keyName = GlobalHotKey::displayName(key->key());
+        const HotKeyAction& action = key->action();
         try {
-            const QString line = binding.bind(QLatin1String(key.id), key.title, key.hotKey.key(),
-                {program, QLatin1String(key.option)});
+            const QString line = binding.bind(QLatin1String(action.id), ActionTitle(action), key->key(),
+                {program, QLatin1String(action.option)});
             if (!line.isEmpty())
                 result.configLines << line;
         } catch (const KeyBindingError& e) {

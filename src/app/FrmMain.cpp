@@ -97,8 +97,7 @@ TFrmMain::TFrmMain(IDesktopBackend& desktop, QWidget* parent, IDesktopKeyBinding
     connectPlacementAids();
 
     // FormCreate: the hot keys first, then the shared state.
-    captureHotKey_ = std::make_unique<TSettingsHotKey>(
-        desktop_, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
+    captureHotKey_ = std::make_unique<TSettingsHotKey>(desktop_, kCaptureAction, settings::kHotKey, GlobalHotKey::kDefaultKey, [this] { onCaptureHotKey(); });
     buildRecording();
     buildCaptureDelay();
     showHotKeys();

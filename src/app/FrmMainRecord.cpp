@@ -32,8 +32,7 @@ void TFrmMain::buildRecording()
     TimerGrabacion->setInterval(kCaptionIntervalMs);
     connect(TimerGrabacion, &QTimer::timeout, this, &TFrmMain::TimerGrabacionTimer);
 
-    recordHotKey_ = std::make_unique<TSettingsHotKey>(
-        desktop_, settings::kRecordHotKey, GlobalHotKey::kRecordDefaultKey, [this] { onRecordHotKey(); });
+    recordHotKey_ = std::make_unique<TSettingsHotKey>(desktop_, kRecordAction, settings::kRecordHotKey, GlobalHotKey::kRecordDefaultKey, [this] { onRecordHotKey(); });
     recorder_ = std::make_unique<TRecordingController>(*this, host_, pipeline_, desktop_, *TimerGrabacion);
 }
 

@@ -25,10 +25,10 @@ QKeyCombination keyOfSettings(QLatin1StringView settingsKey, QKeyCombination def
 
 } // namespace
 
-TSettingsHotKey::TSettingsHotKey(IDesktopBackend& desktop, QLatin1StringView settingsKey,
-    QKeyCombination defaultKey, std::function<void()> pressed)
-    : key_(keyOfSettings(settingsKey, defaultKey, unusableSetting_)),
-      globalKey_(desktop.makeGlobalKey(key_, std::move(pressed)))
+TSettingsHotKey::TSettingsHotKey(IDesktopBackend& desktop, const HotKeyAction& action,
+    QLatin1StringView settingsKey, QKeyCombination defaultKey, std::function<void()> pressed)
+    : action_(action), key_(keyOfSettings(settingsKey, defaultKey, unusableSetting_)),
+      globalKey_(desktop.makeGlobalKey({QLatin1String(action.id), ActionTitle(action)}, key_, std::move(pressed)))
 {
 }
 
@@ -67,11 +67,15 @@ void TSettingsHotKey::release()
 
 QString TSettingsHotKey::grabFailure() const
 {
-    // Only a key that exists can be held by another program.
-    const QString text = globalKey_
-        ? QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.")
-        : QStringLiteral("No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas "
-                         "usen teclas globales.");
+    QString text;
+    if (!globalKey_)
+        text = QStringLiteral("No se pudo registrar la hot-key %1 porque este escritorio no deja que los programas "
+                              "usen teclas globales.");
+    else if (globalKey_->refusal() == GlobalKeyRefusal::NotConfirmed)
+        text = QStringLiteral("No se pudo registrar la hot-key %1 porque el escritorio no la confirmó: se rechazó "
+                              "su pregunta o quedó sin respuesta.");
+    else // only a key that exists can be held by another program
+        text = QStringLiteral("No se pudo registrar la hot-key %1 porque está siendo usada por otra aplicación.");
     return text.arg(GlobalHotKey::displayName(key_));
 }
 

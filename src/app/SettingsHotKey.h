@@ -3,6 +3,7 @@
 // and the recording's keys follow the same rules. A key from the file that can
 // be grabbed, else the default (and the user is told); a key another program
 // holds is reported and the program goes on without it.
+#include "app/HotKeyActions.h"
 #include "desktop/DesktopBackend.h"
 
 #include <QKeyCombination>
@@ -21,12 +22,13 @@ class TSettingsHotKey {
 public:
     // Reads the key named `settingsKey` now; nothing is grabbed yet.
     // `pressed` is called from the event loop each time the key is hit.
-    TSettingsHotKey(IDesktopBackend& desktop, QLatin1StringView settingsKey, QKeyCombination defaultKey,
-        std::function<void()> pressed);
+    TSettingsHotKey(IDesktopBackend& desktop, const HotKeyAction& action, QLatin1StringView settingsKey,
+        QKeyCombination defaultKey, std::function<void()> pressed);
     ~TSettingsHotKey();
     TSettingsHotKey(const TSettingsHotKey&) = delete;
     TSettingsHotKey& operator=(const TSettingsHotKey&) = delete;
 
+    const HotKeyAction& action() const { return action_; }
     // The key held, or the one the next grab() takes.
     QKeyCombination key() const { return key_; }
     // Grabs the key again, or `key` in its place; false when another program
@@ -50,6 +52,7 @@ public:
     void warnUnusableSetting(QWidget* parent) const;
 
 private:
+    const HotKeyAction& action_;
     QString unusableSetting_;
     QKeyCombination key_;
     std::unique_ptr<IGlobalKey> globalKey_; // null when the desktop has no global keys

@@ -70,6 +70,20 @@ public:
     virtual void grabInto(Bitmap& frame) = 0;
 };
 
+// What a global key does, as a desktop that lists programs' keys shows it:
+// `id` stays the same from run to run ("lentevisor-capture"), so that the
+// desktop can keep what the user chose for it; `title` is for people.
+struct GlobalKeyName {
+    QString id;
+    QString title;
+};
+
+// Why grab() failed.
+enum class GlobalKeyRefusal {
+    HeldElsewhere, // another program holds the key
+    NotConfirmed,  // the desktop did not confirm it (its question refused or left unanswered)
+};
+
 // A global key: `pressed` is called from the event loop each time it is hit.
 class IGlobalKey {
 public:
@@ -82,7 +96,14 @@ public:
     virtual bool grab() = 0;
     virtual void release() = 0;
     virtual bool isGrabbed() const = 0;
+    // After grab() failed: why.
+    virtual GlobalKeyRefusal refusal() const { return GlobalKeyRefusal::HeldElsewhere; }
 };
+
+// Makes the global keys of a desktop that gives them through a service of
+// its own (the GlobalShortcuts portal) rather than through its display.
+using GlobalKeyMaker =
+    std::function<std::unique_ptr<IGlobalKey>(const GlobalKeyName&, QKeyCombination, std::function<void()>)>;
 
 class IDesktopBackend {
 public:
@@ -131,7 +152,8 @@ public:
     virtual bool isWindowViewable(DesktopWindowId window) = 0;
 
     // A global key that calls `pressed` (GlobalKeys); null without it.
-    virtual std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination key, std::function<void()> pressed) = 0;
+    virtual std::unique_ptr<IGlobalKey> makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+        std::function<void()> pressed) = 0;
 
     // Gives a shown window of ours `geometry` (desktop coordinates), where
     // the window manager does not honour a program's own moves and resizes,

@@ -171,7 +171,10 @@ public:
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }
     bool isWindowViewable(DesktopWindowId) override { return false; }
-    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(const GlobalKeyName&, QKeyCombination, std::function<void()>) override
+    {
+        return nullptr;
+    }
 
 private:
     FakeHost& host_;

@@ -17,7 +17,24 @@ bool TPortalDesktop::Available()
     return PortalOffersScreenshot();
 }
 
-TPortalDesktop::TPortalDesktop(DesktopLayout layout) : layout_(std::move(layout)) {}
+TPortalDesktop::TPortalDesktop(DesktopLayout layout, GlobalKeyMaker keys)
+    : layout_(std::move(layout)), keys_(std::move(keys))
+{
+}
+
+DesktopCapabilities TPortalDesktop::capabilities() const
+{
+    DesktopCapabilities can = DesktopCapability::RegionByCoordinates;
+    if (keys_)
+        can |= DesktopCapability::GlobalKeys;
+    return can;
+}
+
+std::unique_ptr<IGlobalKey> TPortalDesktop::makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+    std::function<void()> pressed)
+{
+    return keys_ ? keys_(name, key, std::move(pressed)) : nullptr;
+}
 
 TPortalDesktop::~TPortalDesktop() = default;
 

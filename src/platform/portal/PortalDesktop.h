@@ -11,8 +11,8 @@
 // A recording's frames come from the portal's ScreenCast: one monitor,
 // chosen by the user the first time, read through PipeWire.
 //
-// The portal tells no foreground window, follows no window and gives no
-// global keys: those are not offered.
+// The portal tells no foreground window and follows no window: those are not
+// offered. Global keys are where the desktop's portal gives them.
 #include "desktop/DesktopBackend.h"
 
 #include <QObject>
@@ -36,11 +36,12 @@ public:
     // D-Bus roundtrip, and the portal is started if it is not running yet.
     static bool Available();
 
-    explicit TPortalDesktop(DesktopLayout layout);
+    // `keys`: where global keys come from, when the desktop offers them.
+    explicit TPortalDesktop(DesktopLayout layout, GlobalKeyMaker keys = {});
     ~TPortalDesktop() override;
 
     QString name() const override { return QStringLiteral("portal"); }
-    DesktopCapabilities capabilities() const override { return DesktopCapability::RegionByCoordinates; }
+    DesktopCapabilities capabilities() const override;
     QRect screenRect() override;
     QRect primaryMonitorRect() override;
     // The area's size times the desktop's scale there, where it tells.
@@ -55,10 +56,12 @@ public:
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }
     bool isWindowViewable(DesktopWindowId) override { return false; }
-    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+        std::function<void()> pressed) override;
 
 private:
     DesktopLayout layout_;
+    GlobalKeyMaker keys_;
     // The calls still waiting for the portal: they go with the backend.
     QObject calls_;
 };

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QTimer>
 
 namespace lv {
@@ -60,6 +61,37 @@ void PortalResponseWaiter::onResponse(uint response, const QVariantMap& results)
     results_ = results;
     answered_ = true;
     loop_.quit();
+}
+
+PortalAnswer CallThroughRequest(const char* interface, const QString& method, QVariantList arguments,
+    QVariantMap options, int callTimeoutMs, int timeoutMs, const std::atomic<bool>& giveUp)
+{
+    const QString token = NewPortalToken();
+    options.insert(QStringLiteral("handle_token"), token);
+    PortalResponseWaiter waiter;
+    waiter.listen(PortalRequestPath(token)); // before the call: the answer may come first
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService),
+        QString::fromLatin1(kPortalPath), QString::fromLatin1(interface), method);
+    arguments.append(options);
+    call.setArguments(arguments);
+    PortalAnswer answer;
+    answer.reply = PortalBus().call(call, QDBus::Block, callTimeoutMs);
+    if (answer.reply.type() != QDBusMessage::ReplyMessage) {
+        answer.outcome = PortalAnswer::Outcome::Failed;
+        return answer;
+    }
+    // Portals older than handle_token make a path of their own.
+    const QString handle = answer.reply.arguments().value(0).value<QDBusObjectPath>().path();
+    if (!handle.isEmpty() && handle != PortalRequestPath(token) && !waiter.answered())
+        waiter.listen(handle);
+    if (!waiter.wait(timeoutMs, giveUp)) {
+        answer.outcome = giveUp.load() ? PortalAnswer::Outcome::GivenUp : PortalAnswer::Outcome::TimedOut;
+        return answer;
+    }
+    answer.outcome = PortalAnswer::Outcome::Answered;
+    answer.response = waiter.response();
+    answer.results = waiter.results();
+    return answer;
 }
 
 } // namespace lv

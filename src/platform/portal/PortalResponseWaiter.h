@@ -2,9 +2,11 @@
 // Waits for the Response of one org.freedesktop.portal.Request, the events
 // of the waiting thread flowing meanwhile (a recording's thread has no
 // event loop of its own).
+#include <QDBusMessage>
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <atomic>
@@ -45,5 +47,26 @@ private:
     uint response_ = kPortalResponseCancelled;
     QVariantMap results_;
 };
+
+// How a call answered through a Request ended.
+struct PortalAnswer {
+    enum class Outcome {
+        Answered, // `response` and `results` hold the Response
+        Failed,   // the call itself failed: `reply` is its error
+        TimedOut, // no Response in time (the Request closed)
+        GivenUp,  // the caller gave up first (the Request closed)
+    };
+    Outcome outcome = Outcome::TimedOut;
+    QDBusMessage reply;
+    uint response = kPortalResponseCancelled;
+    QVariantMap results;
+};
+
+// Calls `method` of the portal's `interface` with `arguments` and then
+// `options` (a handle_token added), and waits for its Response, `timeoutMs`
+// at most, or until `giveUp` turns true. The call itself may take
+// `callTimeoutMs`.
+PortalAnswer CallThroughRequest(const char* interface, const QString& method, QVariantList arguments,
+    QVariantMap options, int callTimeoutMs, int timeoutMs, const std::atomic<bool>& giveUp);
 
 } // namespace lv

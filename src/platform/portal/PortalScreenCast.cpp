@@ -112,37 +112,28 @@ void keepRestoreToken(const QString& token)
         ::unlink(temporary.constData());
 }
 
-// Calls `method` whose last argument is its options (a handle_token added)
-// and waits for its Response: the results, or the failure raised.
+// Calls `method` whose last argument is its options and waits for its
+// Response: the results, or the failure raised.
 QVariantMap request(const QString& method, QVariantList arguments, QVariantMap options, int timeoutMs, const char* what,
     const std::atomic<bool>& stop)
 {
-    const QString token = NewPortalToken();
-    options.insert(QStringLiteral("handle_token"), token);
-    PortalResponseWaiter waiter;
-    waiter.listen(PortalRequestPath(token)); // before the call: the answer may come first
-    QDBusMessage call = screenCastCall(method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    const QDBusMessage reply = PortalBus().call(call, QDBus::Block, kSetUpTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        callFailed(reply, what);
-    // Portals older than handle_token make a path of their own.
-    const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-    if (!handle.isEmpty() && handle != PortalRequestPath(token) && !waiter.answered())
-        waiter.listen(handle);
-    if (!waiter.wait(timeoutMs, stop)) {
-        if (stop.load())
-            fail(DesktopFailure::Refused, "the recording was stopped before the desktop's question was answered");
+    const PortalAnswer answer = CallThroughRequest(kScreenCastInterface, method, std::move(arguments),
+        std::move(options), kSetUpTimeoutMs, timeoutMs, stop);
+    switch (answer.outcome) {
+    case PortalAnswer::Outcome::Failed: callFailed(answer.reply, what);
+    case PortalAnswer::Outcome::GivenUp:
+        fail(DesktopFailure::Refused, "the recording was stopped before the desktop's question was answered");
+    case PortalAnswer::Outcome::TimedOut:
         fail(DesktopFailure::Refused, std::string("the desktop portal did not ") + what + " within "
                 + std::to_string(timeoutMs / 1000) + " seconds (was its question left unanswered?)");
+    case PortalAnswer::Outcome::Answered: break;
     }
-    if (waiter.response() == kPortalResponseCancelled)
+    if (answer.response == kPortalResponseCancelled)
         fail(DesktopFailure::Refused, "the screen cast was cancelled at the desktop's question");
-    if (waiter.response() != kPortalResponseSuccess)
+    if (answer.response != kPortalResponseSuccess)
         fail(DesktopFailure::Refused, std::string("the desktop portal refused to ") + what + " (response "
-                + std::to_string(waiter.response()) + ")");
-    return waiter.results();
+                + std::to_string(answer.response) + ")");
+    return answer.results;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "desktop/UnreadableDesktop.h"
 #include "platform/gnome/GnomeDisplayScale.h"
 #include "platform/portal/PortalDesktop.h"
+#include "platform/portal/PortalGlobalKey.h"
 #include "platform/wlroots/ScreencopyProbe.h"
 #include "platform/wlroots/WlrootsDesktop.h"
 #include "platform/x11/X11Desktop.h"
@@ -26,6 +27,13 @@ std::unique_ptr<IDesktopBackend> unreadable()
     return std::make_unique<TUnreadableDesktop>(DesktopFailure::NoDesktop, kNoDesktopDetail);
 }
 
+// Global keys through the portal where it offers them (KDE Plasma; Hyprland's
+// portal); `startPortal` false asks only a portal already running.
+GlobalKeyMaker portalKeys(bool startPortal)
+{
+    return PortalOffersGlobalShortcuts(startPortal) ? GlobalKeyMaker(&MakePortalGlobalKey) : GlobalKeyMaker();
+}
+
 // The portal's pictures are placed by XWayland's root window, which spans
 // the compositor's logical layout; GNOME tells its scale through mutter.
 std::unique_ptr<IDesktopBackend> portal()
@@ -33,11 +41,13 @@ std::unique_ptr<IDesktopBackend> portal()
     auto x11 = std::make_shared<TX11Desktop>();
     const bool gnome = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':')).contains(
         QLatin1String("GNOME"), Qt::CaseInsensitive);
-    return std::make_unique<TPortalDesktop>(DesktopLayout{
-        [x11] { return TX11Desktop::Connected() ? x11->screenRect() : QRect(); },
-        [x11] { return TX11Desktop::Connected() ? x11->primaryMonitorRect() : QRect(); },
-        gnome ? std::function<double(const QRect&)>(&GnomeScaleOf) : nullptr,
-    });
+    return std::make_unique<TPortalDesktop>(
+        DesktopLayout{
+            [x11] { return TX11Desktop::Connected() ? x11->screenRect() : QRect(); },
+            [x11] { return TX11Desktop::Connected() ? x11->primaryMonitorRect() : QRect(); },
+            gnome ? std::function<double(const QRect&)>(&GnomeScaleOf) : nullptr,
+        },
+        portalKeys(true));
 }
 
 // A Wayland desktop that lets no client copy its screen (GNOME Shell, KDE
@@ -73,8 +83,10 @@ std::unique_ptr<IDesktopBackend> ChooseDesktop()
         return unreadable();
     if (forced == "portal")
         return portal();
+    // sway binds keys to commands itself; a wlroots desktop whose portal
+    // runs may give keys through it.
     if (forced == "wlroots" || ChoosesWlroots())
-        return std::make_unique<TWlrootsDesktop>();
+        return std::make_unique<TWlrootsDesktop>(portalKeys(false));
     if (choosesPortal())
         return portal();
     if (TX11Desktop::Connected())

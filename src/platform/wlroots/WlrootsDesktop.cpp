@@ -111,14 +111,22 @@ bool TWlrootsDesktop::Available()
     return CompositorOffersScreencopy();
 }
 
-TWlrootsDesktop::TWlrootsDesktop() : swayIpc_(SwayIpcAvailable()) {}
+TWlrootsDesktop::TWlrootsDesktop(GlobalKeyMaker keys) : swayIpc_(SwayIpcAvailable()), keys_(std::move(keys)) {}
 
 DesktopCapabilities TWlrootsDesktop::capabilities() const
 {
     DesktopCapabilities can = DesktopCapability::RegionByCoordinates | DesktopCapability::PointerInFrames;
     if (swayIpc_)
         can |= DesktopCapability::ActiveWindow | DesktopCapability::PlacesWindows;
+    if (keys_)
+        can |= DesktopCapability::GlobalKeys;
     return can;
+}
+
+std::unique_ptr<IGlobalKey> TWlrootsDesktop::makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+    std::function<void()> pressed)
+{
+    return keys_ ? keys_(name, key, std::move(pressed)) : nullptr;
 }
 
 QRect TWlrootsDesktop::screenRect()

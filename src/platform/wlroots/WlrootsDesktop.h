@@ -16,7 +16,9 @@ public:
     // offers wlr-screencopy.
     static bool Available();
 
-    TWlrootsDesktop();
+    // `keys`: where global keys come from, when the session offers them
+    // (none from the compositor itself).
+    explicit TWlrootsDesktop(GlobalKeyMaker keys = {});
 
     QString name() const override { return QStringLiteral("wlroots"); }
     DesktopCapabilities capabilities() const override;
@@ -32,13 +34,15 @@ public:
     DesktopWindowId windowUnderPointer() override { return 0; }
     QRect windowOuterRect(DesktopWindowId) override { return {}; }
     bool isWindowViewable(DesktopWindowId) override { return false; }
-    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination, std::function<void()>) override { return nullptr; }
+    std::unique_ptr<IGlobalKey> makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+        std::function<void()> pressed) override;
     // Through sway's IPC (our windows are XWayland's, named by their X11 id);
     // other wlroots compositors have no way for it.
     bool placeWindow(DesktopWindowId window, const QRect& geometry) override;
 
 private:
     const bool swayIpc_;
+    const GlobalKeyMaker keys_;
 };
 
 } // namespace lv

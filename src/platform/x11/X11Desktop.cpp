@@ -206,7 +206,8 @@ bool TX11Desktop::isWindowViewable(DesktopWindowId window)
     return IsWindowShown(static_cast<unsigned long>(window));
 }
 
-std::unique_ptr<IGlobalKey> TX11Desktop::makeGlobalKey(QKeyCombination key, std::function<void()> pressed)
+std::unique_ptr<IGlobalKey> TX11Desktop::makeGlobalKey(const GlobalKeyName& /*name: X11 keys have none*/,
+    QKeyCombination key, std::function<void()> pressed)
 {
     if (!can(DesktopCapability::GlobalKeys))
         return nullptr;

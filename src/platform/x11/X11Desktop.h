@@ -38,7 +38,8 @@ public:
     DesktopWindowId windowUnderPointer() override;
     QRect windowOuterRect(DesktopWindowId window) override;
     bool isWindowViewable(DesktopWindowId window) override;
-    std::unique_ptr<IGlobalKey> makeGlobalKey(QKeyCombination key, std::function<void()> pressed) override;
+    std::unique_ptr<IGlobalKey> makeGlobalKey(const GlobalKeyName& name, QKeyCombination key,
+        std::function<void()> pressed) override;
 
 private:
     // Raises the reason the screen cannot be read now, if there is one.
