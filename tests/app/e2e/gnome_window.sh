@@ -151,4 +151,31 @@ wait_for 20 has_main_window || fail "scale 2: no main window"
 win=$(main_window)
 wait_for 10 caption_is "Lentevisor - por Quirovan ($((2 * HW))px por $((2 * HH))px)" ||
     fail "scale 2: the caption is \"$(run xdotool getwindowname "$win")\", for a hole of ${HW}x$HH"
+# And the capture of the hole holds them: the portal's own picture of that
+# area, in physical pixels, over the pattern (which GNOME draws scaled up).
+run env QT_QPA_PLATFORM=xcb "$pattern_window" 100 100 601 501 "$work/app/pattern2.png" > "$work/pattern2.log" 2>&1 &
+pids+=($!)
+wait_for 60 test -s "$work/app/pattern2.png" || fail "scale 2: the pattern window did not start"
+rm -f "$work/capturas"/*
+eval "$(run xdotool getwindowgeometry --shell "$win")"
+HX=$((X + 4)); HY=$((Y + 59))
+# The new window brings the overview back: left, until the hole shows the
+# pattern (many colours where the overview has a few).
+hole_shows_pattern2() {
+    run /usr/bin/python3 "$here/gnome-key.py" Escape
+    shot "$work/shots/screen2.png" &&
+        [ "$(convert "$work/shots/screen2.png" -crop $((2 * HW))x$((2 * HH))+$((2 * HX))+$((2 * HY)) +repage \
+            -format %k info:)" -gt 1000 ]
+}
+wait_for 90 hole_shows_pattern2 || fail "scale 2: the pattern never showed through the hole"
+run xdotool windowactivate --sync "$win" mousemove --sync $((X + 4 + 40)) $((Y + 22 + 18)) click 1
+wait_for 20 saved || fail "scale 2: nothing saved: $(cat "$work/lentevisor.log")"
+file=$work/capturas/$(ls "$work/capturas" | head -1)
+wait_for 10 settled || fail "scale 2: $file is still being written"
+run xdotool mousemove 1200 700
+shot "$work/shots/screen2.png" || fail "scale 2: no screenshot from the portal"
+convert "$work/shots/screen2.png" -crop $((2 * HW))x$((2 * HH))+$((2 * HX))+$((2 * HY)) +repage "$work/expected2.png"
+[ "$(identify -format %wx%h "$file")" = "$((2 * HW))x$((2 * HH))" ] || fail "scale 2: the capture is $(identify -format %wx%h "$file")"
+[ "$(differing "$file" "$work/expected2.png")" = 0 ] ||
+    fail "scale 2: the hole's capture is not the portal's picture of it ($(differing "$file" "$work/expected2.png") pixels differ)"
 echo PASS
