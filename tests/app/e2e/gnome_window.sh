@@ -25,8 +25,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
-wait_for() { # SECONDS COMMAND...
-    for _ in $(seq $(($1 * 10))); do "${@:2}" > /dev/null 2>&1 && return 0; sleep 0.1; done
+wait_for() { # SECONDS COMMAND...: by the clock, as a look may take a second itself
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do "${@:2}" > /dev/null 2>&1 && return 0; sleep 0.1; done
     return 1
 }
 
@@ -69,9 +70,19 @@ main_window() { run xdotool search --all --onlyvisible --name '^Lentevisor - por
 has_main_window() { [ -n "$(main_window)" ]; }
 wait_for 20 has_main_window || fail "no main window"
 win=$(main_window)
-eval "$(run xdotool getwindowgeometry --shell "$win")"
 # The hole: 4 pixels in from the left, right and bottom, 59 from the top.
-HX=$((X + 4)); HY=$((Y + 59)); HW=$((WIDTH - 8)); HH=$((HEIGHT - 63))
+hole() {
+    eval "$(run xdotool getwindowgeometry --shell "$win")"
+    HX=$((X + 4)); HY=$((Y + 59)); HW=$((WIDTH - 8)); HH=$((HEIGHT - 63))
+}
+hole
+# Now and then GNOME Shell keeps a new window where it first put it (in the
+# middle), not where the program then moves it: put over the pattern again.
+if [ $((HX + HW)) -gt 701 ] || [ $((HY + HH)) -gt 601 ]; then
+    echo "-- GNOME Shell left the window at $X,$Y: moved to 150,120" >&2
+    run xdotool windowmove --sync "$win" 150 120
+    hole
+fi
 # GNOME Shell draws the window's shadow into the edges of the hole too: the
 # pattern shows unchanged only in its middle, 30 pixels in from the edges.
 inner() { convert "$1" -crop $((HW - 60))x$((HH - 60))+30+30 +repage "$2"; }
@@ -157,8 +168,7 @@ run env QT_QPA_PLATFORM=xcb "$pattern_window" 100 100 601 501 "$work/app/pattern
 pids+=($!)
 wait_for 60 test -s "$work/app/pattern2.png" || fail "scale 2: the pattern window did not start"
 rm -f "$work/capturas"/*
-eval "$(run xdotool getwindowgeometry --shell "$win")"
-HX=$((X + 4)); HY=$((Y + 59))
+hole
 # The new window brings the overview back: left, until the hole shows the
 # pattern (many colours where the overview has a few).
 hole_shows_pattern2() {
