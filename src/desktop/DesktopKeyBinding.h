@@ -50,6 +50,20 @@ public:
 // "Print". Empty for a key without one here.
 QString KeySymName(Qt::Key key);
 
+// How a desktop writes the modifiers before a key's name: "Ctrl+",
+// "<Control>", "CTRL+".
+struct ModifierNames {
+    const char* control;
+    const char* shift;
+    const char* alt;
+    const char* meta;
+};
+
+// `key` as a desktop's own key syntax writes it: the modifiers held (in the
+// order Ctrl, Shift, Alt, Meta) and then KeySymName(); empty for a key
+// without a name.
+QString KeyInDesktopSyntax(QKeyCombination key, const ModifierNames& names);
+
 // A key as the program's messages and dialogs name it: "CTRL+F12",
 // "CTRL+SHIFT+F11".
 QString KeyDisplayName(QKeyCombination key);

@@ -40,6 +40,24 @@ QString KeySymName(Qt::Key key)
     return {};
 }
 
+QString KeyInDesktopSyntax(QKeyCombination key, const ModifierNames& names)
+{
+    const QString name = KeySymName(key.key());
+    if (name.isEmpty())
+        return {};
+    const std::array<std::pair<Qt::KeyboardModifier, const char*>, 4> modifiers{{
+        {Qt::ControlModifier, names.control},
+        {Qt::ShiftModifier, names.shift},
+        {Qt::AltModifier, names.alt},
+        {Qt::MetaModifier, names.meta},
+    }};
+    QString text;
+    for (const auto& [modifier, written] : modifiers)
+        if (key.keyboardModifiers().testFlag(modifier))
+            text += QLatin1String(written);
+    return text + name;
+}
+
 QString KeyDisplayName(QKeyCombination key)
 {
     return QKeySequence(key).toString(QKeySequence::PortableText).toUpper();

@@ -60,20 +60,7 @@ QString TGnomeKeyBinding::desktopName() const
 
 QString GnomeAccelerator(QKeyCombination key)
 {
-    const QString name = KeySymName(key.key());
-    if (name.isEmpty())
-        return {};
-    QString accelerator;
-    const Qt::KeyboardModifiers mods = key.keyboardModifiers();
-    if (mods.testFlag(Qt::ControlModifier))
-        accelerator += QStringLiteral("<Control>");
-    if (mods.testFlag(Qt::ShiftModifier))
-        accelerator += QStringLiteral("<Shift>");
-    if (mods.testFlag(Qt::AltModifier))
-        accelerator += QStringLiteral("<Alt>");
-    if (mods.testFlag(Qt::MetaModifier))
-        accelerator += QStringLiteral("<Super>");
-    return accelerator + name;
+    return KeyInDesktopSyntax(key, {"<Control>", "<Shift>", "<Alt>", "<Super>"});
 }
 
 QString GnomeCommandLine(const QStringList& command)

@@ -128,20 +128,7 @@ bool PortalOffersGlobalShortcuts(bool startPortal)
 
 QString PortalTrigger(QKeyCombination key)
 {
-    const QString name = KeySymName(key.key());
-    if (name.isEmpty())
-        return {};
-    QString trigger;
-    const Qt::KeyboardModifiers mods = key.keyboardModifiers();
-    if (mods.testFlag(Qt::ControlModifier))
-        trigger += QStringLiteral("CTRL+");
-    if (mods.testFlag(Qt::AltModifier))
-        trigger += QStringLiteral("ALT+");
-    if (mods.testFlag(Qt::ShiftModifier))
-        trigger += QStringLiteral("SHIFT+");
-    if (mods.testFlag(Qt::MetaModifier))
-        trigger += QStringLiteral("LOGO+");
-    return trigger + name;
+    return KeyInDesktopSyntax(key, {"CTRL+", "SHIFT+", "ALT+", "LOGO+"});
 }
 
 PortalGlobalKey::PortalGlobalKey(GlobalKeyName name, QKeyCombination key, std::function<void()> pressed)

@@ -26,20 +26,7 @@ QString TSwayKeyBinding::desktopName() const
 
 QString SwayKeyCombo(QKeyCombination key)
 {
-    const QString name = KeySymName(key.key());
-    if (name.isEmpty())
-        return {};
-    QString combo;
-    const Qt::KeyboardModifiers mods = key.keyboardModifiers();
-    if (mods.testFlag(Qt::ControlModifier))
-        combo += QStringLiteral("Ctrl+");
-    if (mods.testFlag(Qt::ShiftModifier))
-        combo += QStringLiteral("Shift+");
-    if (mods.testFlag(Qt::AltModifier))
-        combo += QStringLiteral("Mod1+");
-    if (mods.testFlag(Qt::MetaModifier))
-        combo += QStringLiteral("Mod4+");
-    return combo + name;
+    return KeyInDesktopSyntax(key, {"Ctrl+", "Shift+", "Mod1+", "Mod4+"});
 }
 
 QString SwayBindsym(QKeyCombination key, const QStringList& command)

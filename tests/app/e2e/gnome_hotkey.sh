@@ -21,17 +21,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do [ -s "$f" ] && { echo "== $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-log() { echo "-- $*"; }
-wait_for() {
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+# shellcheck source=../../support/script-helpers.sh
+. "$(dirname "$0")/../../support/script-helpers.sh"
 
 # The program in a folder of its own, keeping its settings beside it.
 mkdir -p "$work/a" "$work/bin" "$work/capturas"

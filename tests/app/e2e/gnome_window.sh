@@ -23,13 +23,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
-wait_for() { # SECONDS COMMAND...: by the clock, as a look may take a second itself
-    local end=$((SECONDS + $1))
-    while [ "$SECONDS" -lt "$end" ]; do "${@:2}" > /dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
+# shellcheck source=../../support/script-helpers.sh
+. "$(dirname "$0")/../../support/script-helpers.sh"
 
 # A copy of the program in a folder of its own, with its settings file
 # beside it: no first-run help, no post-capture dialog, BMP files.

@@ -29,6 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# wait_for SECONDS COMMAND... runs the command anew each time: pass a
+# function, not a "$(...)" that is expanded once. This script's own fail
+# comes after.
+# shellcheck source=../../support/script-helpers.sh
+. "$(dirname "$0")/../../support/script-helpers.sh"
 fail() {
   echo "FAIL ($scenario): $*" >&2
   import -window root "${TMPDIR:-/tmp}/lentevisor-e2e-$scenario.png" 2>/dev/null \
@@ -37,15 +42,7 @@ fail() {
   xdotool search --name . getwindowname %@ 2>/dev/null | sort -u >&2
   exit 1
 }
-log() { echo "-- $*"; }
 
-# wait_for SECONDS COMMAND...: polls every 0.1 s. The command is run anew
-# each time: pass a function, not a "$(...)" that is expanded once.
-wait_for() {
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
 
 # install NAME: a copy of the program in its own folder, with its settings file.
 install_copy() {

@@ -19,16 +19,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.log; do [ -s "$f" ] && { echo "== $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-wait_for() {
-  local limit=$(( $1 * 10 )); shift
-  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+# shellcheck source=../../support/script-helpers.sh
+. "$here/../../support/script-helpers.sh"
 
 dbus-daemon --session --fork --print-address=3 --print-pid=4 3> "$work/address" 4> "$work/bus-pid" ||
   fail "no bus of our own"
@@ -62,7 +54,7 @@ gdbus call --session --dest org.freedesktop.portal.Desktop --object-path /org/fr
   --method org.lentevisor.TestPortal.Press "$session" lentevisor-capture > /dev/null || fail "no key press"
 has_file() { test -n "$(ls "$work/capturas")"; }
 wait_for 30 has_file || fail "the key the portal reported made no capture"
-echo "-- captured $(ls "$work/capturas")"
+log "captured $(ls "$work/capturas")"
 
 kill "$app"; wait "$app"; app=
 [ "$(grep -c '^close ' "$work/portal.log")" = 2 ] || fail "the keys were not given back: $(cat "$work/portal.log")"

@@ -19,16 +19,11 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=../../support/script-helpers.sh
+. "$(dirname "$0")/../../support/script-helpers.sh"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'; }
 size() { identify -format %wx%h "$1" 2>/dev/null; }
-# wait_for SECONDS COMMAND...: polls every 0.1 s.
-wait_for() {
-    local limit=$(($1 * 10)); shift
-    for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 
 # The file appears before its last byte is written: complete once its size
 # holds still for 0.3 s.
