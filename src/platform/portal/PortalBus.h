@@ -1,6 +1,6 @@
 #pragma once
 // What every call to xdg-desktop-portal shares: where the portal lives on
-// the session bus, and the Request objects it answers through.
+// the session bus, and the Request and Session objects it answers through.
 #include <QDBusConnection>
 #include <QString>
 
@@ -9,6 +9,7 @@ namespace lv {
 inline constexpr const char* kPortalService = "org.freedesktop.portal.Desktop";
 inline constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 inline constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
+inline constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
 QDBusConnection PortalBus();
 

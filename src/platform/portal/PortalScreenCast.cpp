@@ -26,7 +26,6 @@ namespace lv {
 namespace {
 
 constexpr const char* kScreenCastInterface = "org.freedesktop.portal.ScreenCast";
-constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";
 
 // The portal answers a session's set-up at once; only Start may wait for a
 // person, who picks a monitor in the desktop's chooser the first time.

@@ -185,12 +185,13 @@ setsid "${hide[@]}" setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")
   env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" \
   dbus-run-session -- "$dir/inner.sh" "$dir" "$size" "${LV_ASK_SCREENSHOT:-0}" > "$dir/session.log" 2>&1 < /dev/null &
 echo $! > "$dir/pid"
-# A test killed on its timeout runs no clean-up of its own: the session
+# A test killed on its timeout runs no clean-up of its own: this session
 # goes once the script that started it has gone, rather than stay and take
-# the next test's displays and sockets.
-owner=$PPID
-setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -f "$2/pid" ]; do sleep 1; done; bash "$3" stop "$2"' \
-  watch "$owner" "$dir" "$0" < /dev/null > /dev/null 2>&1 &
+# the next test's displays and sockets. Stopped (or started anew in the same
+# folder) meanwhile, it is no longer this watch's to stop.
+setsid bash -c 'mine() { [ "$(cat "$2/pid" 2>/dev/null)" = "$3" ]; }
+  while kill -0 "$1" 2>/dev/null && mine "$@"; do sleep 1; done
+  mine "$@" && bash "$4" stop "$2"' watch "$PPID" "$dir" "$(cat "$dir/pid")" "$0" < /dev/null > /dev/null 2>&1 &
 for _ in $(seq 600); do [ -f "$dir/env" ] && break; sleep 0.1; done
 if [ ! -f "$dir/env" ]; then
   echo "GNOME Shell did not come up:" >&2; tail -n 20 "$dir"/*.log >&2

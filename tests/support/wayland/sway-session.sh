@@ -52,12 +52,13 @@ setsid setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-grou
   WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
   sway -c "$dir/config" > "$dir/sway.log" 2>&1 < /dev/null &
 echo $! > "$dir/pid"
-# A test killed on its timeout runs no clean-up of its own: the session
+# A test killed on its timeout runs no clean-up of its own: this session
 # goes once the script that started it has gone, rather than stay and take
-# the next test's displays and sockets.
-owner=$PPID
-setsid bash -c 'while kill -0 "$1" 2>/dev/null && [ -f "$2/pid" ]; do sleep 1; done; bash "$3" stop "$2"' \
-  watch "$owner" "$dir" "$0" < /dev/null > /dev/null 2>&1 &
+# the next test's displays and sockets. Stopped (or started anew in the same
+# folder) meanwhile, it is no longer this watch's to stop.
+setsid bash -c 'mine() { [ "$(cat "$2/pid" 2>/dev/null)" = "$3" ]; }
+  while kill -0 "$1" 2>/dev/null && mine "$@"; do sleep 1; done
+  mine "$@" && bash "$4" stop "$2"' watch "$PPID" "$dir" "$(cat "$dir/pid")" "$0" < /dev/null > /dev/null 2>&1 &
 # Ready once sway has run its config's exec, and XWayland takes clients.
 for _ in $(seq 300); do
   if [ -f "$dir/env" ] && grep -q '^DISPLAY=' "$dir/env"; then
