@@ -37,9 +37,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace lv::gif {
+
+// How closely the frames are kept. Exact: every pixel as grabbed, once the
+// colours fit in a table. Compact: each pixel within kCompactTolerance of its
+// grabbed colour in every channel, and exact where it stands out from its
+// neighbours (the strokes of text, the sides of an edge); changes within the
+// tolerance are no changes, and the code stream takes a near colour where
+// that makes a string longer. Where a frame has more colours than merge into
+// a table within the tolerance, the pixels left out come right in the next
+// frames, as in the exact mode.
+enum class TGIFQuality : std::uint8_t { Exact, Compact };
 
 // Pixels of one frame: rows of 32-bit pixels (blue, green, red, unused).
 struct TFrameRows {
@@ -51,7 +62,7 @@ class TGIFAnimationWriter {
 public:
     // Nothing is written before the first frame. The size is that of every
     // frame (1 to 65535 each way, else "Invalid image dimensions").
-    TGIFAnimationWriter(lv::Stream& target, int width, int height);
+    TGIFAnimationWriter(lv::Stream& target, int width, int height, TGIFQuality quality = TGIFQuality::Exact);
     // Finishes the file when Finish() was not called; errors are swallowed.
     ~TGIFAnimationWriter();
     TGIFAnimationWriter(const TGIFAnimationWriter&) = delete;
@@ -77,6 +88,10 @@ public:
 
     // The GCE's shortest delay: players show anything below it far slower.
     static constexpr int kMinDelayCs = 2;
+    // The compact mode's largest difference in a channel; an edge is a
+    // difference above kCompactEdge between neighbours.
+    static constexpr int kCompactTolerance = 12;
+    static constexpr int kCompactEdge = 48;
 
 private:
     struct TRect {
@@ -108,6 +123,23 @@ private:
     // `colours` are those of `counts_`, most pixels first.
     TPalette FramePalette(
         const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours, int colorLimit);
+    // The global table when the colours (at most a table's) are there or fit
+    // in its free entries; false when the frame needs a table of its own.
+    bool TakeGlobal(const std::vector<std::uint32_t>& colours);
+    // The transparent index of a frame in the global table, and the bits its codes need.
+    int GlobalTransparent(const std::vector<std::uint32_t>& colours, int& tableBits) const;
+    // A frame's graphic control extension (left blank), descriptor and local table.
+    void BeginFrameBytes(lv::MemoryStream& out, const TRect& rect, int tableBits) const;
+
+    // The compact mode (GIFAnimationCompact.cpp). `previous_` holds what the
+    // viewer shows.
+    int CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const;
+    bool EncodeCompactFrame(const TFrameRows& frame);
+    // Colours to indices for a frame with more colours than a table holds:
+    // merged within the tolerance, most pixels first.
+    void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);
+    void KeepCompactFrame();
+
     void WriteHeader();
     void WriteNewGlobalEntries();
     // Writes the frame just encoded behind the last one, lasting as yet the shortest delay.
@@ -122,6 +154,7 @@ private:
     void CheckUsable() const;
 
     lv::Stream& target_;
+    const TGIFQuality quality_;
     int width_;
     int height_;
     bool headerWritten_ = false;
@@ -142,6 +175,17 @@ private:
     bool anyResent_ = false;
     std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
     std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
+
+    // The compact mode's pixels of the frame's rectangle: the grabbed
+    // colours, each one's slack (TLossyPixels) and the indices wanted (in
+    // `withColours_`) and chosen (in `withHoles_`).
+    std::vector<std::uint32_t> rectColours_;
+    std::vector<std::uint8_t> slack_;
+    // The same with unchanged pixels wanting their own colour where the table has it.
+    std::vector<std::uint8_t> wantedColours_;
+    std::vector<std::uint8_t> chosenColours_;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> mergedIndex_; // colour and index, by colour
+    std::array<std::uint32_t, 256> shownColours_{}; // the frame's table, packed as the pixels are
 
     // The frame just encoded, for KeepFrame.
     TRect frameRect_;

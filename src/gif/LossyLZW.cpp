@@ -1,0 +1,185 @@
+#include "gif/LossyLZW.h"
+
+#include "gif/GIFException.h"
+#include "gif/GIFHashTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace lv::gif {
+
+namespace {
+
+constexpr int kLastCode = 4094; // as the exact encoder: the next miss clears the table
+
+// The largest difference of the two colours in any channel.
+int ChannelDistance(std::uint32_t a, std::uint32_t b)
+{
+    const int red = std::abs(static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF));
+    const int green = std::abs(static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF));
+    const int blue = std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF));
+    return std::max({red, green, blue});
+}
+
+} // namespace
+
+void TLossyLZWEncoder::Encode(lv::Stream& stream, int bitsPerPixel, int width, int height,
+    const TLossyPixels& pixels, const std::array<std::uint32_t, 256>& palette, int paletteSize, int transparent)
+{
+    in_ = pixels;
+    palette_ = &palette;
+    paletteUsed_ = std::min(paletteSize, 1 << std::max(bitsPerPixel, 2));
+    transparent_ = transparent;
+    EncodeRaster(stream, bitsPerPixel, width, height, false, pixels.wanted, 1 << std::max(bitsPerPixel, 2));
+}
+
+void TLossyLZWEncoder::Emit(int code)
+{
+    PackCode(code);
+    if (nextCode_ > largestCode_ || clearPending_) {
+        if (clearPending_) {
+            codeWidth_ = minCodeSize_ + 1;
+            largestCode_ = (1 << codeWidth_) - 1;
+            clearPending_ = false;
+        } else {
+            ++codeWidth_;
+            largestCode_ = codeWidth_ == 12 ? 4096 : (1 << codeWidth_) - 1;
+        }
+    }
+}
+
+void TLossyLZWEncoder::ResetTable()
+{
+    clearPending_ = true;
+    Emit(clearCode_);
+    table_->ClearSlots();
+    firstChild_.fill(-1);
+    for (int c = 0; c < clearCode_; ++c) {
+        parent_[static_cast<std::size_t>(c)] = -1;
+        lastPixel_[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
+        length_[static_cast<std::size_t>(c)] = 1;
+    }
+    nextCode_ = firstFreeCode_;
+}
+
+bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
+{
+    if (index == in_.wanted[at])
+        return true;
+    const std::uint8_t slack = in_.slack[at];
+    if (static_cast<int>(index) == transparent_)
+        return (slack & TLossyPixels::kMayKeep) != 0;
+    const int tolerance = slack & TLossyPixels::kToleranceMask;
+    return static_cast<int>(index) < paletteUsed_
+        && ChannelDistance((*palette_)[index], in_.colours[at]) <= tolerance;
+}
+
+int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length) const
+{
+    // The entry the last code makes, the last string and this one's first
+    // pixel, is not in the table yet; a decoder knows it all the same (the
+    // string that repeats its own first pixel) and a run needs it.
+    const auto pending = [&](int node, std::size_t p) { return node == pendingPrefix_ && Accepts(static_cast<unsigned>(root), p); };
+    int node = root;
+    std::size_t n = 1;
+    for (std::size_t p = at + 1; p < end; ++p, ++n) {
+        const unsigned own = in_.wanted[p];
+        const int child = table_->LookupCode((static_cast<std::uint32_t>(node) << 8) | own);
+        if (child != THashTable::kNotFound) {
+            node = child;
+            continue;
+        }
+        if (node == pendingPrefix_ && own == static_cast<unsigned>(root)) {
+            node = nextCode_; // nothing follows it yet
+            ++n;
+            break;
+        }
+        if (in_.slack[p] == 0)
+            break;
+        int near = -1;
+        for (int c = firstChild_[static_cast<std::size_t>(node)]; c >= 0; c = nextSibling_[static_cast<std::size_t>(c)])
+            if (Accepts(lastPixel_[static_cast<std::size_t>(c)], p)) {
+                near = c;
+                break;
+            }
+        if (near < 0 && pending(node, p)) {
+            node = nextCode_;
+            ++n;
+            break;
+        }
+        if (near < 0)
+            break;
+        node = near;
+    }
+    length = n;
+    return node;
+}
+
+void TLossyLZWEncoder::AddEntry(int prefix, unsigned pixel)
+{
+    const int code = nextCode_++;
+    const auto c = static_cast<std::size_t>(code);
+    table_->InsertCode((static_cast<std::uint32_t>(prefix) << 8) | pixel, code);
+    parent_[c] = static_cast<std::int16_t>(prefix);
+    lastPixel_[c] = static_cast<std::uint8_t>(pixel);
+    length_[c] = static_cast<std::uint16_t>(length_[static_cast<std::size_t>(prefix)] + 1);
+    firstChild_[c] = -1;
+    nextSibling_[c] = firstChild_[static_cast<std::size_t>(prefix)];
+    firstChild_[static_cast<std::size_t>(prefix)] = static_cast<std::int16_t>(code);
+}
+
+void TLossyLZWEncoder::EncodePixels()
+{
+    THashTable table;
+    table_ = &table;
+    struct Detach {
+        TLossyLZWEncoder& encoder;
+        ~Detach() { encoder.table_ = nullptr; }
+    } detach{*this};
+
+    ResetTable();
+    const std::size_t end = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (end == 0)
+        return;
+    const auto limit = static_cast<unsigned>(paletteSize_);
+    for (std::size_t i = 0; i < end; ++i)
+        if (in_.wanted[i] >= limit)
+            RaiseGIFError(sColorNotInTable);
+
+    pendingPrefix_ = -1; // the code sent last, whose entry waits for the next string's first pixel
+    for (std::size_t at = 0; at < end;) {
+        // The string's first pixel: its own index, or whichever accepted one
+        // leads the longest way.
+        int bestRoot = in_.wanted[at];
+        std::size_t bestLength = 0;
+        int best = Walk(bestRoot, at, end, bestLength);
+        if (in_.slack[at] != 0) {
+            for (int index = 0; index < std::min(paletteSize_, 256); ++index) {
+                if (index == in_.wanted[at] || !Accepts(static_cast<unsigned>(index), at))
+                    continue;
+                std::size_t length = 0;
+                const int node = Walk(index, at, end, length);
+                if (length > bestLength) {
+                    bestLength = length;
+                    best = node;
+                    bestRoot = index;
+                }
+            }
+        }
+        if (pendingPrefix_ >= 0)
+            AddEntry(pendingPrefix_, static_cast<unsigned>(bestRoot));
+        // What the decoder will show: the string, read back from its end.
+        std::size_t p = at + bestLength;
+        for (int c = best; c >= 0; c = parent_[static_cast<std::size_t>(c)])
+            in_.chosen[--p] = lastPixel_[static_cast<std::size_t>(c)];
+        Emit(best);
+        at += bestLength;
+        pendingPrefix_ = best;
+        if (nextCode_ > kLastCode) {
+            ResetTable();
+            pendingPrefix_ = -1;
+        }
+    }
+}
+
+} // namespace lv::gif

@@ -1,0 +1,69 @@
+#pragma once
+// An LZW encoder that may show a pixel in a near colour: where the string
+// being matched goes on with an index whose colour is within the pixel's
+// tolerance of its true colour (or with the transparent index, where the
+// pixel may keep what the viewer already shows), the string goes on, and
+// fewer, longer codes carry the frame. Each pixel's own index is always
+// taken when the table has it; a pixel with no tolerance is never changed.
+// The stream is plain LZW: any decoder reads it.
+#include "gif/GIFEncoder.h"
+
+#include <array>
+#include <cstdint>
+
+namespace lv::gif {
+
+// What one pixel may become. `slack` holds the tolerance (largest difference
+// in any channel) in its low seven bits, and kMayKeep when the pixel may
+// stay transparent.
+struct TLossyPixels {
+    static constexpr std::uint8_t kMayKeep = 0x80;
+    static constexpr std::uint8_t kToleranceMask = 0x7F;
+
+    const std::uint8_t* wanted = nullptr;  // the pixel's own index, the transparent one when it may keep
+    const std::uint32_t* colours = nullptr; // its true colour, red, green, blue in the low 24 bits
+    const std::uint8_t* slack = nullptr;
+    std::uint8_t* chosen = nullptr; // out: the index each pixel was given
+};
+
+class TLossyLZWEncoder final : public TGIFEncoder {
+public:
+    // Encodes width × height pixels (rows top to bottom, not interlaced).
+    // `palette` holds the colours of the indices below `paletteSize`; the
+    // other indices but `transparent` are never chosen in a pixel's stead.
+    void Encode(lv::Stream& stream, int bitsPerPixel, int width, int height, const TLossyPixels& pixels,
+        const std::array<std::uint32_t, 256>& palette, int paletteSize, int transparent);
+
+protected:
+    void EmitCode(int code) override { Emit(code); }
+    void ResetTable() override;
+    void EncodePixels() override;
+
+private:
+    static constexpr int kCodes = 4096;
+
+    void Emit(int code);
+    bool Accepts(unsigned index, std::size_t at) const;
+    // The longest string the table holds from `root` on that pixels from `at`
+    // accept, one step at a time: each pixel's own index first, else the
+    // first child it accepts. Returns the string's last code; `length` its pixels.
+    int Walk(int root, std::size_t at, std::size_t end, std::size_t& length) const;
+    void AddEntry(int prefix, unsigned pixel);
+
+    TLossyPixels in_;
+    const std::array<std::uint32_t, 256>* palette_ = nullptr;
+    int paletteUsed_ = 0;
+    int transparent_ = -1;
+
+    THashTable* table_ = nullptr;
+    int nextCode_ = 0;
+    int pendingPrefix_ = -1;
+    // The table as a tree, to find a near child when the pixel's own is missing.
+    std::array<std::int16_t, kCodes> firstChild_{};
+    std::array<std::int16_t, kCodes> nextSibling_{};
+    std::array<std::int16_t, kCodes> parent_{};
+    std::array<std::uint8_t, kCodes> lastPixel_{};
+    std::array<std::uint16_t, kCodes> length_{};
+};
+
+} // namespace lv::gif
