@@ -90,7 +90,7 @@ public:
     static constexpr int kMinDelayCs = 2;
     // The compact mode's largest difference in a channel; an edge is a
     // difference above kCompactEdge between neighbours.
-    static constexpr int kCompactTolerance = 12;
+    static constexpr int kCompactTolerance = 16;
     static constexpr int kCompactEdge = 48;
 
 private:

@@ -10,7 +10,7 @@ namespace lv::gif {
 
 namespace {
 
-constexpr int kLastCode = 4094; // as the exact encoder: the next miss clears the table
+constexpr int kLastCode = 4094; // the last entry made, as the exact encoder; 4095 stays unused
 
 // The largest difference of the two colours in any channel.
 int ChannelDistance(std::uint32_t a, std::uint32_t b)
@@ -166,7 +166,7 @@ void TLossyLZWEncoder::EncodePixels()
                 }
             }
         }
-        if (pendingPrefix_ >= 0)
+        if (pendingPrefix_ >= 0 && nextCode_ <= kLastCode)
             AddEntry(pendingPrefix_, static_cast<unsigned>(bestRoot));
         // What the decoder will show: the string, read back from its end.
         std::size_t p = at + bestLength;
@@ -174,11 +174,7 @@ void TLossyLZWEncoder::EncodePixels()
             in_.chosen[--p] = lastPixel_[static_cast<std::size_t>(c)];
         Emit(best);
         at += bestLength;
-        pendingPrefix_ = best;
-        if (nextCode_ > kLastCode) {
-            ResetTable();
-            pendingPrefix_ = -1;
-        }
+        pendingPrefix_ = nextCode_ <= kLastCode ? best : -1;
     }
 }
 

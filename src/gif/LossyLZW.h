@@ -5,7 +5,9 @@
 // pixel may keep what the viewer already shows), the string goes on, and
 // fewer, longer codes carry the frame. Each pixel's own index is always
 // taken when the table has it; a pixel with no tolerance is never changed.
-// The stream is plain LZW: any decoder reads it.
+// Once the table is full it is kept as it is, no longer growing, rather than
+// cleared: the strings a screen of text has taught it go on serving (GIF
+// decoders stop adding entries at 4096 codes). The stream is plain LZW.
 #include "gif/GIFEncoder.h"
 
 #include <array>
