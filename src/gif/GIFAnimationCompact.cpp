@@ -25,51 +25,49 @@ int ChannelDistance(std::uint32_t a, std::uint32_t b)
     return std::max({red, green, blue});
 }
 
-// Brightness, weighted roughly as the eye weighs the channels.
-int Lightness(std::uint32_t c)
-{
-    return 2 * static_cast<int>((c >> 16) & 0xFF) + 5 * static_cast<int>((c >> 8) & 0xFF) + static_cast<int>(c & 0xFF);
-}
-
 } // namespace
 
 int TGIFAnimationWriter::CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const
 {
-    // A pixel at an edge that is the lightest or darkest of its neighbours
-    // is the stroke itself or the ground beside it: those stay exact, so
-    // that text keeps its shape. The shades between them, and smooth areas,
-    // may move by the tolerance.
+    // Beside a sharp edge a pixel stays exact (the stroke of a letter, the
+    // ground right beside it), unless it is a shade between its neighbours
+    // on either side, well apart from both: the antialiasing of the edge,
+    // which may move a little. Away from edges every pixel may.
     const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
-    const int own = Lightness(c);
-    int lowest = own, highest = own;
-    bool edge = false;
-    const auto look = [&](std::uint32_t n) {
-        const int l = Lightness(n);
-        lowest = std::min(lowest, l);
-        highest = std::max(highest, l);
-        edge = edge || ChannelDistance(c, n) > kCompactEdge;
+    const std::uint32_t none = 0xFFFFFFFF;
+    constexpr int kShadeApart = 4;
+    const std::uint32_t left = x > 0 ? PixelAt(row, x - 1) : none;
+    const std::uint32_t right = x + 1 < width_ ? PixelAt(row, x + 1) : none;
+    const std::uint32_t up = y > 0 ? PixelAt(row - frame.stride, x) : none;
+    const std::uint32_t down = y + 1 < height_ ? PixelAt(row + frame.stride, x) : none;
+    const auto sharp = [&](std::uint32_t n) { return n != none && ChannelDistance(c, n) > kCompactEdge; };
+    if (!sharp(left) && !sharp(right) && !sharp(up) && !sharp(down))
+        return kCompactTolerance;
+    const auto shadeBetween = [&](std::uint32_t a, std::uint32_t b) {
+        if (a == none || b == none || ChannelDistance(c, a) <= kShadeApart || ChannelDistance(c, b) <= kShadeApart)
+            return false;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t v = (c >> shift) & 0xFF, va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
+            if (v < std::min(va, vb) || v > std::max(va, vb))
+                return false;
+        }
+        return true;
     };
-    if (x > 0)
-        look(PixelAt(row, x - 1));
-    if (x + 1 < width_)
-        look(PixelAt(row, x + 1));
-    if (y > 0)
-        look(PixelAt(row - frame.stride, x));
-    if (y + 1 < height_)
-        look(PixelAt(row + frame.stride, x));
-    return edge && (own == lowest || own == highest) ? 0 : kCompactTolerance;
+    return shadeBetween(left, right) || shadeBetween(up, down) ? kCompactTolerance : 0;
 }
 
 void TGIFAnimationWriter::CompactOverflowPalette(const std::vector<std::uint32_t>& colours)
 {
-    // Each colour joins the first colour of the table within the tolerance,
-    // most pixels first; what finds none once the table is full takes the
-    // nearest entry, and the next frames send it again.
+    // Each colour joins the first colour of the table within half the
+    // tolerance (the other half is left for noise in the next frames, which
+    // would otherwise send the pixel again), most pixels first; what finds
+    // none once the table is full takes the nearest entry, and the next
+    // frames send it again.
     std::vector<std::uint32_t> table;
     mergedIndex_.clear();
     for (const std::uint32_t c : colours) {
         std::size_t i = 0;
-        while (i < table.size() && ChannelDistance(c, table[i]) > kCompactTolerance)
+        while (i < table.size() && ChannelDistance(c, table[i]) > kCompactTolerance / 2)
             ++i;
         if (i == table.size()) {
             if (table.size() == static_cast<std::size_t>(kTableColours))
@@ -163,36 +161,42 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     for (std::size_t i = 0; i < palette->size(); ++i)
         shownColours_[i] = TExactColorIndex::Pack((*palette)[i]);
 
-    // The index each pixel wants: its colour's, or the transparent one.
+    // The index each pixel wants: its colour's (the nearest entry where the
+    // table has merged it), or the transparent one; in the other variant an
+    // unchanged pixel wants its own colour where the table has it exactly.
+    const auto hole = static_cast<std::uint8_t>(transparent);
     std::uint32_t lastColour = 0xFFFFFFFF;
-    int lastIndex = 0;
-    const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+    int lastIndex = -1;
+    bool lastUsable = false; // the entry is the colour itself, and not the transparent one
     bool anyKept = false;
+    const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
     for (std::size_t i = 0; i < count; ++i) {
-        const bool keeps = (slack_[i] & TLossyPixels::kMayKeep) != 0;
-        anyKept = anyKept || keeps;
         const std::uint32_t c = rectColours_[i];
         if (c != lastColour) {
             lastColour = c;
             if (!frameIsLocal_) {
                 lastIndex = globalIndex_.Find(c);
-                if (lastIndex >= (1 << tableBits) || lastIndex == transparent)
-                    lastIndex = -1;
             } else if (exact) {
                 lastIndex = exact->Find(c);
-            } else if (keeps) {
-                lastIndex = -1; // a merged colour is no better than what is shown
             } else {
-                const auto found = std::lower_bound(mergedIndex_.begin(), mergedIndex_.end(), std::make_pair(c, std::uint8_t{0}));
+                const auto found =
+                    std::lower_bound(mergedIndex_.begin(), mergedIndex_.end(), std::make_pair(c, std::uint8_t{0}));
                 lastIndex = found != mergedIndex_.end() && found->first == c
                     ? found->second
                     : nearest->Index(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
                         static_cast<std::uint8_t>(c));
             }
+            lastUsable = lastIndex >= 0 && lastIndex < (1 << tableBits) && lastIndex != transparent
+                && shownColours_[static_cast<std::size_t>(lastIndex)] == c;
         }
-        const auto hole = static_cast<std::uint8_t>(transparent);
-        withColours_[i] = keeps ? hole : static_cast<std::uint8_t>(lastIndex);
-        wantedColours_[i] = keeps && lastIndex < 0 ? hole : static_cast<std::uint8_t>(lastIndex);
+        if ((slack_[i] & TLossyPixels::kMayKeep) != 0) {
+            anyKept = true;
+            withColours_[i] = hole;
+            wantedColours_[i] = lastUsable ? static_cast<std::uint8_t>(lastIndex) : hole;
+        } else {
+            withColours_[i] = static_cast<std::uint8_t>(lastIndex);
+            wantedColours_[i] = withColours_[i];
+        }
     }
 
     // Unchanged pixels transparent, and, where some are, their own colours

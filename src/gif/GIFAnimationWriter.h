@@ -42,16 +42,6 @@
 
 namespace lv::gif {
 
-// How closely the frames are kept. Exact: every pixel as grabbed, once the
-// colours fit in a table. Compact: each pixel within kCompactTolerance of its
-// grabbed colour in every channel, and exact where it stands out from its
-// neighbours (the strokes of text, the sides of an edge); changes within the
-// tolerance are no changes, and the code stream takes a near colour where
-// that makes a string longer. Where a frame has more colours than merge into
-// a table within the tolerance, the pixels left out come right in the next
-// frames, as in the exact mode.
-enum class TGIFQuality : std::uint8_t { Exact, Compact };
-
 // Pixels of one frame: rows of 32-bit pixels (blue, green, red, unused).
 struct TFrameRows {
     const std::uint8_t* pixels = nullptr;
