@@ -56,6 +56,63 @@ int TGIFAnimationWriter::CompactTolerance(const TFrameRows& frame, int x, int y,
     return shadeBetween(left, right) || shadeBetween(up, down) ? kCompactTolerance : 0;
 }
 
+bool TGIFAnimationWriter::CompactGlobalPalette(
+    const std::vector<std::uint32_t>& colours, int& transparent, int& tableBits)
+{
+    if (counts_.Overflowed())
+        return false;
+    // Each colour: its own entry; else, where no pixel of it must be exact,
+    // an entry within half the tolerance; else a new entry, while the free
+    // entries last. A frame with many new colours would fill the table with
+    // colours that may never come back.
+    mergedIndex_.clear();
+    std::vector<std::uint32_t> added;
+    const auto near = [&](std::uint32_t c) {
+        for (std::size_t i = 0; i < global_.size(); ++i)
+            if (ChannelDistance(c, TExactColorIndex::Pack(global_[i])) <= kCompactTolerance / 2)
+                return static_cast<int>(i);
+        for (std::size_t i = 0; i < added.size(); ++i)
+            if (ChannelDistance(c, added[i]) <= kCompactTolerance / 2)
+                return static_cast<int>(global_.size() + i);
+        return -1;
+    };
+    std::array<bool, kGlobalEntries> used{};
+    int highest = 0;
+    for (const std::uint32_t c : colours) {
+        int index = globalIndex_.Find(c);
+        if (index < 0) {
+            const auto own = std::find(added.begin(), added.end(), c);
+            if (own != added.end())
+                index = static_cast<int>(global_.size()) + static_cast<int>(own - added.begin());
+        }
+        if (index < 0 && resentCounts_.CountOf(c) == 0)
+            index = near(c);
+        if (index < 0) {
+            if (global_.size() + added.size() >= static_cast<std::size_t>(kTableColours))
+                return false;
+            index = static_cast<int>(global_.size() + added.size());
+            added.push_back(c);
+        }
+        mergedIndex_.emplace_back(c, static_cast<std::uint8_t>(index));
+        used[static_cast<std::size_t>(index)] = true;
+        highest = std::max(highest, index);
+    }
+    if (added.size() > (kGlobalEntries - global_.size()) / 4)
+        return false;
+    for (const std::uint32_t c : added) {
+        globalIndex_.Put(c, static_cast<std::uint8_t>(global_.size()));
+        global_.push_back(TExactColorIndex::Unpack(c));
+    }
+    std::sort(mergedIndex_.begin(), mergedIndex_.end());
+    // The transparent index is the first one the frame does not use; the
+    // codes need only reach the highest index used.
+    transparent = 0;
+    while (used[static_cast<std::size_t>(transparent)])
+        ++transparent;
+    tableBits = std::max(2, BitsForColorCount(std::max(highest, transparent) + 1));
+    return true;
+}
+
 void TGIFAnimationWriter::CompactOverflowPalette(const std::vector<std::uint32_t>& colours)
 {
     // Each colour joins the first colour of the table within half the
@@ -118,6 +175,7 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
 
     // Each pixel's colour and slack; the colours sent counted.
     counts_.Clear();
+    resentCounts_.Clear();
     std::size_t k = 0;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
@@ -128,35 +186,35 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
             const bool keeps = havePrevious_ && ChannelDistance(c, shown[x]) <= tolerance;
             rectColours_[k] = c;
             slack_[k] = static_cast<std::uint8_t>(tolerance | (keeps ? TLossyPixels::kMayKeep : 0));
-            if (!keeps)
+            if (!keeps) {
                 counts_.Add(c);
+                if (tolerance == 0)
+                    resentCounts_.Add(c); // must be shown exactly
+            }
         }
     }
 
     const std::vector<std::uint32_t> colours = counts_.ByCount(); // most pixels first
-    const bool fits = !counts_.Overflowed() && counts_.Distinct() <= kTableColours;
-    frameIsLocal_ = !(fits && TakeGlobal(colours));
     int transparent = 0;
     int tableBits = 0;
-    std::unique_ptr<TExactColorIndex> exact;
-    std::unique_ptr<TFastColorLookup> nearest;
-    const TPalette* palette = &global_;
-    if (!frameIsLocal_) {
-        transparent = GlobalTransparent(colours, tableBits);
-    } else {
-        if (fits) {
+    frameIsLocal_ = !CompactGlobalPalette(colours, transparent, tableBits);
+    if (frameIsLocal_) {
+        if (!counts_.Overflowed() && counts_.Distinct() <= kTableColours) {
             local_.clear();
-            for (const std::uint32_t c : colours)
+            mergedIndex_.clear();
+            for (const std::uint32_t c : colours) {
+                mergedIndex_.emplace_back(c, static_cast<std::uint8_t>(local_.size()));
                 local_.push_back(TExactColorIndex::Unpack(c));
-            exact = std::make_unique<TExactColorIndex>(local_);
+            }
+            std::sort(mergedIndex_.begin(), mergedIndex_.end());
         } else {
             CompactOverflowPalette(colours);
-            nearest = std::make_unique<TFastColorLookup>(local_);
         }
-        palette = &local_;
         transparent = static_cast<int>(local_.size());
         tableBits = BitsForColorCount(transparent + 1);
     }
+    const TPalette* palette = frameIsLocal_ ? &local_ : &global_;
+    std::unique_ptr<TFastColorLookup> nearest; // for colours past what was counted
     shownColours_.fill(0);
     for (std::size_t i = 0; i < palette->size(); ++i)
         shownColours_[i] = TExactColorIndex::Pack((*palette)[i]);
@@ -174,17 +232,17 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         const std::uint32_t c = rectColours_[i];
         if (c != lastColour) {
             lastColour = c;
-            if (!frameIsLocal_) {
-                lastIndex = globalIndex_.Find(c);
-            } else if (exact) {
-                lastIndex = exact->Find(c);
+            const auto found =
+                std::lower_bound(mergedIndex_.begin(), mergedIndex_.end(), std::make_pair(c, std::uint8_t{0}));
+            if (found != mergedIndex_.end() && found->first == c) {
+                lastIndex = found->second;
+            } else if (!frameIsLocal_) {
+                lastIndex = globalIndex_.Find(c); // an unchanged pixel's colour may be there
             } else {
-                const auto found =
-                    std::lower_bound(mergedIndex_.begin(), mergedIndex_.end(), std::make_pair(c, std::uint8_t{0}));
-                lastIndex = found != mergedIndex_.end() && found->first == c
-                    ? found->second
-                    : nearest->Index(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                        static_cast<std::uint8_t>(c));
+                if (!nearest)
+                    nearest = std::make_unique<TFastColorLookup>(local_);
+                lastIndex = nearest->Index(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                    static_cast<std::uint8_t>(c));
             }
             lastUsable = lastIndex >= 0 && lastIndex < (1 << tableBits) && lastIndex != transparent
                 && shownColours_[static_cast<std::size_t>(lastIndex)] == c;

@@ -125,6 +125,10 @@ private:
     // viewer shows.
     int CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const;
     bool EncodeCompactFrame(const TFrameRows& frame);
+    // Colours to indices of the global table, where they are there, are near
+    // an entry or fit in the free ones; false when the frame needs a table
+    // of its own.
+    bool CompactGlobalPalette(const std::vector<std::uint32_t>& colours, int& transparent, int& tableBits);
     // Colours to indices for a frame with more colours than a table holds:
     // merged within the tolerance, most pixels first.
     void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);

@@ -74,45 +74,71 @@ bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
         && ChannelDistance((*palette_)[index], in_.colours[at]) <= tolerance;
 }
 
-int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length) const
+int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length)
 {
-    // The entry the last code makes, the last string and this one's first
-    // pixel, is not in the table yet; a decoder knows it all the same (the
-    // string that repeats its own first pixel) and a run needs it.
-    const auto pending = [&](int node, std::size_t p) { return node == pendingPrefix_ && Accepts(static_cast<unsigned>(root), p); };
-    int node = root;
-    std::size_t n = 1;
-    for (std::size_t p = at + 1; p < end; ++p, ++n) {
-        const unsigned own = in_.wanted[p];
-        const int child = table_->LookupCode((static_cast<std::uint32_t>(node) << 8) | own);
-        if (child != THashTable::kNotFound) {
-            node = child;
+    // A search of the table's tree, each pixel's own index first, so that
+    // the first way down is the greedy one; after it, other accepted
+    // children are tried while the budget lasts, and the longest string wins.
+    // The entry the last code makes (the last string and this one's first
+    // pixel) is not in the table yet; a decoder knows it all the same (the
+    // string that repeats its own first pixel) and a run needs it: it ends
+    // a string, as nothing follows it yet.
+    int best = root;
+    std::size_t bestLength = 1;
+    const auto reach = [&](int node, std::size_t n) {
+        if (n > bestLength) {
+            bestLength = n;
+            best = node;
+        }
+    };
+    stack_.clear();
+    stack_.push_back({root, at + 1, kOwnNext});
+    std::size_t visits = 0;
+    std::size_t budget = 0; // set once the greedy way has ended
+    while (!stack_.empty()) {
+        TStep& step = stack_.back();
+        const std::size_t p = step.at;
+        reach(step.node, p - at);
+        if (p == end || (budget > 0 && visits > budget)) {
+            if (budget == 0)
+                budget = visits + kSearchBudget;
+            stack_.pop_back();
             continue;
         }
-        if (node == pendingPrefix_ && own == static_cast<unsigned>(root)) {
-            node = nextCode_; // nothing follows it yet
-            ++n;
-            break;
+        ++visits;
+        const unsigned own = in_.wanted[p];
+        if (step.next == kOwnNext) {
+            step.next = kNearNext;
+            const int child = table_->LookupCode((static_cast<std::uint32_t>(step.node) << 8) | own);
+            if (child != THashTable::kNotFound) {
+                stack_.push_back({child, p + 1, kOwnNext});
+                continue;
+            }
         }
-        if (in_.slack[p] == 0)
-            break;
+        if (step.next == kNearNext) {
+            step.next = in_.slack[p] == 0 ? kDone : firstChild_[static_cast<std::size_t>(step.node)];
+            if (step.node == pendingPrefix_ && Accepts(static_cast<unsigned>(root), p))
+                reach(nextCode_, p + 1 - at);
+        }
         int near = -1;
-        for (int c = firstChild_[static_cast<std::size_t>(node)]; c >= 0; c = nextSibling_[static_cast<std::size_t>(c)])
-            if (Accepts(lastPixel_[static_cast<std::size_t>(c)], p)) {
+        while (step.next >= 0) {
+            const int c = step.next;
+            step.next = nextSibling_[static_cast<std::size_t>(c)];
+            if (lastPixel_[static_cast<std::size_t>(c)] != own && Accepts(lastPixel_[static_cast<std::size_t>(c)], p)) {
                 near = c;
                 break;
             }
-        if (near < 0 && pending(node, p)) {
-            node = nextCode_;
-            ++n;
-            break;
         }
-        if (near < 0)
-            break;
-        node = near;
+        if (near < 0) {
+            if (budget == 0)
+                budget = visits + kSearchBudget;
+            stack_.pop_back();
+            continue;
+        }
+        stack_.push_back({near, p + 1, kOwnNext});
     }
-    length = n;
-    return node;
+    length = bestLength;
+    return best;
 }
 
 void TLossyLZWEncoder::AddEntry(int prefix, unsigned pixel)

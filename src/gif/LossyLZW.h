@@ -11,7 +11,9 @@
 #include "gif/GIFEncoder.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace lv::gif {
 
@@ -43,13 +45,22 @@ protected:
 
 private:
     static constexpr int kCodes = 4096;
+    // Steps of the search past the first way down the tree.
+    static constexpr std::size_t kSearchBudget = 128;
+    static constexpr int kOwnNext = -2;  // the pixel's own child is still to try
+    static constexpr int kNearNext = -3; // the other children are still to try
+    static constexpr int kDone = -1;
+    struct TStep {
+        int node;
+        std::size_t at; // the pixel its children would match
+        int next;       // kOwnNext, kNearNext, or the next sibling to try (kDone: none)
+    };
 
     void Emit(int code);
     bool Accepts(unsigned index, std::size_t at) const;
-    // The longest string the table holds from `root` on that pixels from `at`
-    // accept, one step at a time: each pixel's own index first, else the
-    // first child it accepts. Returns the string's last code; `length` its pixels.
-    int Walk(int root, std::size_t at, std::size_t end, std::size_t& length) const;
+    // The longest string the table holds from `root` on that the pixels from
+    // `at` accept. Returns the string's last code; `length` its pixels.
+    int Walk(int root, std::size_t at, std::size_t end, std::size_t& length);
     void AddEntry(int prefix, unsigned pixel);
 
     TLossyPixels in_;
@@ -66,6 +77,7 @@ private:
     std::array<std::int16_t, kCodes> parent_{};
     std::array<std::uint8_t, kCodes> lastPixel_{};
     std::array<std::uint16_t, kCodes> length_{};
+    std::vector<TStep> stack_;
 };
 
 } // namespace lv::gif
