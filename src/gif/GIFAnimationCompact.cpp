@@ -149,6 +149,8 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         if (c == shown[x])
             return false;
         const int distance = ChannelDistance(c, shown[x]);
+        if (distance <= Allowance(x, y))
+            return false;
         return distance > kCompactTolerance || distance > CompactTolerance(frame, x, y, c);
     };
     int left = width_, right = -1, top = -1, bottom = -1;
@@ -183,8 +185,8 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         for (int x = rect.left; x < rect.left + rect.width; ++x, ++k) {
             const std::uint32_t c = PixelAt(row, x);
             const int tolerance = CompactTolerance(frame, x, y, c);
-            const bool keeps = havePrevious_ && ChannelDistance(c, shown[x]) <= tolerance;
-            rectColours_[k] = c;
+            const int distance = ChannelDistance(c, shown[x]);
+            const bool keeps = havePrevious_ && (distance <= tolerance || distance <= Allowance(x, y));
             slack_[k] = static_cast<std::uint8_t>(tolerance | (keeps ? TLossyPixels::kMayKeep : 0));
             if (!keeps) {
                 counts_.Add(c);
@@ -228,8 +230,11 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     bool lastUsable = false; // the entry is the colour itself, and not the transparent one
     bool anyKept = false;
     const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+    const std::uint8_t* const origin = frame.pixels + static_cast<std::size_t>(rect.top) * frame.stride
+        + 4 * static_cast<std::size_t>(rect.left);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t c = rectColours_[i];
+        const std::uint32_t c = PixelAt(origin + (i / static_cast<std::size_t>(rect.width)) * frame.stride,
+            static_cast<int>(i % static_cast<std::size_t>(rect.width)));
         if (c != lastColour) {
             lastColour = c;
             const auto found =
@@ -263,7 +268,7 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     TLossyLZWEncoder encoder;
     const auto encode = [&](lv::MemoryStream& out, const std::uint8_t* wanted, std::uint8_t* chosen) {
         BeginFrameBytes(out, rect, tableBits);
-        encoder.Encode(out, tableBits, rect.width, rect.height, {wanted, rectColours_.data(), slack_.data(), chosen},
+        encoder.Encode(out, tableBits, rect.width, rect.height, {wanted, slack_.data(), chosen, origin, frame.stride},
             shownColours_, static_cast<int>(palette->size()), transparent);
     };
     encode(scratch_, withColours_.data(), withHoles_.data());
@@ -282,16 +287,31 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     return true;
 }
 
-void TGIFAnimationWriter::KeepCompactFrame()
+int TGIFAnimationWriter::Allowance(int x, int y) const
+{
+    const std::uint8_t a = allowance_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    // Half the tolerance on top, for noise.
+    return a == 0 ? 0 : a + kCompactTolerance / 2;
+}
+
+void TGIFAnimationWriter::KeepCompactFrame(const TFrameRows& frame)
 {
     const TRect& rect = frameRect_;
     const std::uint8_t* index = frameIndices_;
+    const std::uint8_t* slack = slack_.data();
     const int hole = nextTransparent_ ? nextTransparentIndex_ : -1;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
-        std::uint32_t* shown = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (int x = rect.left; x < rect.left + rect.width; ++x, ++index)
-            if (*index != hole)
-                shown[x] = shownColours_[*index];
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::uint32_t* shown = previous_.data() + at;
+        std::uint8_t* allowance = allowance_.data() + at;
+        const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+        for (int x = rect.left; x < rect.left + rect.width; ++x, ++index, ++slack) {
+            if (*index == hole)
+                continue;
+            shown[x] = shownColours_[*index];
+            const int error = ChannelDistance(shown[x], PixelAt(row, x));
+            allowance[x] = static_cast<std::uint8_t>(error > (*slack & TLossyPixels::kToleranceMask) ? error : 0);
+        }
     }
     havePrevious_ = true;
 }

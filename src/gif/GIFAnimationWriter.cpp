@@ -40,7 +40,7 @@ TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int heig
     withHoles_.resize(pixels);
     withColours_.resize(pixels);
     if (quality_ == TGIFQuality::Compact) {
-        rectColours_.resize(pixels);
+        allowance_.resize(pixels);
         slack_.resize(pixels);
         wantedColours_.resize(pixels);
         chosenColours_.resize(pixels);
@@ -96,7 +96,7 @@ void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
     }
     WriteFrame(timeUs);
     if (quality_ == TGIFQuality::Compact)
-        KeepCompactFrame();
+        KeepCompactFrame(frame);
     else
         KeepFrame(frame);
 }

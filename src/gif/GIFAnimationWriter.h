@@ -132,7 +132,9 @@ private:
     // Colours to indices for a frame with more colours than a table holds:
     // merged within the tolerance, most pixels first.
     void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);
-    void KeepCompactFrame();
+    // What the pixel may be off by beside its tolerance (allowance_).
+    int Allowance(int x, int y) const;
+    void KeepCompactFrame(const TFrameRows& frame);
 
     void WriteHeader();
     void WriteNewGlobalEntries();
@@ -170,16 +172,20 @@ private:
     std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
     std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
 
-    // The compact mode's pixels of the frame's rectangle: the grabbed
-    // colours, each one's slack (TLossyPixels) and the indices wanted (in
-    // `withColours_`) and chosen (in `withHoles_`).
-    std::vector<std::uint32_t> rectColours_;
+    // The compact mode's pixels of the frame's rectangle: each one's slack
+    // (TLossyPixels) and the indices wanted (in `withColours_`) and chosen
+    // (in `withHoles_`).
     std::vector<std::uint8_t> slack_;
     // The same with unchanged pixels wanting their own colour where the table has it.
     std::vector<std::uint8_t> wantedColours_;
     std::vector<std::uint8_t> chosenColours_;
     std::vector<std::pair<std::uint32_t, std::uint8_t>> mergedIndex_; // colour and index, by colour
     std::array<std::uint32_t, 256> shownColours_{}; // the frame's table, packed as the pixels are
+    // Per pixel of the screen: how far off its tolerance a frame with more
+    // colours than a table holds left it; 0 for a pixel within it. Such a
+    // pixel is sent again only when it moves further off than that (a
+    // photograph is not sent over and over).
+    std::vector<std::uint8_t> allowance_;
 
     // The frame just encoded, for KeepFrame.
     TRect frameRect_;

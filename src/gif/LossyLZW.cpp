@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace lv::gif {
 
@@ -62,6 +63,14 @@ void TLossyLZWEncoder::ResetTable()
     nextCode_ = firstFreeCode_;
 }
 
+std::uint32_t TLossyLZWEncoder::ColourAt(std::size_t at) const
+{
+    const std::size_t w = static_cast<std::size_t>(width_);
+    std::uint32_t value;
+    std::memcpy(&value, in_.rows + (at / w) * in_.stride + 4 * (at % w), 4);
+    return value & 0x00FFFFFF;
+}
+
 bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
 {
     if (index == in_.wanted[at])
@@ -71,7 +80,7 @@ bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
         return (slack & TLossyPixels::kMayKeep) != 0;
     const int tolerance = slack & TLossyPixels::kToleranceMask;
     return static_cast<int>(index) < paletteUsed_
-        && ChannelDistance((*palette_)[index], in_.colours[at]) <= tolerance;
+        && ChannelDistance((*palette_)[index], ColourAt(at)) <= tolerance;
 }
 
 int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length)
@@ -173,6 +182,8 @@ void TLossyLZWEncoder::EncodePixels()
             RaiseGIFError(sColorNotInTable);
 
     pendingPrefix_ = -1; // the code sent last, whose entry waits for the next string's first pixel
+    // Pixels the last kWindowCodes codes covered; the same while the table was still filling.
+    std::size_t window = 0, windowCodes = 0, filling = 0;
     for (std::size_t at = 0; at < end;) {
         // The string's first pixel: its own index, or whichever accepted one
         // leads the longest way.
@@ -180,9 +191,11 @@ void TLossyLZWEncoder::EncodePixels()
         std::size_t bestLength = 0;
         int best = Walk(bestRoot, at, end, bestLength);
         if (in_.slack[at] != 0) {
-            for (int index = 0; index < std::min(paletteSize_, 256); ++index) {
+            int tried = 0;
+            for (int index = 0; index < std::min(paletteSize_, 256) && tried < kMostRoots; ++index) {
                 if (index == in_.wanted[at] || !Accepts(static_cast<unsigned>(index), at))
                     continue;
+                ++tried;
                 std::size_t length = 0;
                 const int node = Walk(index, at, end, length);
                 if (length > bestLength) {
@@ -201,6 +214,20 @@ void TLossyLZWEncoder::EncodePixels()
         Emit(best);
         at += bestLength;
         pendingPrefix_ = nextCode_ <= kLastCode ? best : -1;
+        // A full table serves as long as the strings it knows stay about as
+        // long as they were while it filled; where the picture has moved on
+        // to something else (a photograph below the text) it starts afresh.
+        window += bestLength;
+        if (++windowCodes < kWindowCodes)
+            continue;
+        if (nextCode_ <= kLastCode)
+            filling = window;
+        else if (2 * window < filling) {
+            ResetTable();
+            pendingPrefix_ = -1;
+        }
+        window = 0;
+        windowCodes = 0;
     }
 }
 

@@ -6,8 +6,9 @@
 // fewer, longer codes carry the frame. Each pixel's own index is always
 // taken when the table has it; a pixel with no tolerance is never changed.
 // Once the table is full it is kept as it is, no longer growing, rather than
-// cleared: the strings a screen of text has taught it go on serving (GIF
-// decoders stop adding entries at 4096 codes). The stream is plain LZW.
+// cleared at once: the strings a screen of text has taught it go on serving
+// (GIF decoders stop adding entries at 4096 codes), until they cover
+// clearly fewer pixels than while it filled. The stream is plain LZW.
 #include "gif/GIFEncoder.h"
 
 #include <array>
@@ -25,9 +26,12 @@ struct TLossyPixels {
     static constexpr std::uint8_t kToleranceMask = 0x7F;
 
     const std::uint8_t* wanted = nullptr;  // the pixel's own index, the transparent one when it may keep
-    const std::uint32_t* colours = nullptr; // its true colour, red, green, blue in the low 24 bits
     const std::uint8_t* slack = nullptr;
     std::uint8_t* chosen = nullptr; // out: the index each pixel was given
+    // The true colours: rows of 32-bit pixels (blue, green, red, unused) as
+    // wide as the frame, `stride` bytes apart.
+    const std::uint8_t* rows = nullptr;
+    std::size_t stride = 0;
 };
 
 class TLossyLZWEncoder final : public TGIFEncoder {
@@ -46,7 +50,11 @@ protected:
 private:
     static constexpr int kCodes = 4096;
     // Steps of the search past the first way down the tree.
-    static constexpr std::size_t kSearchBudget = 128;
+    static constexpr std::size_t kSearchBudget = 64;
+    // First pixels tried besides a string's own, at most.
+    static constexpr int kMostRoots = 4;
+    // The codes over which a full table's strings are measured.
+    static constexpr std::size_t kWindowCodes = 256;
     static constexpr int kOwnNext = -2;  // the pixel's own child is still to try
     static constexpr int kNearNext = -3; // the other children are still to try
     static constexpr int kDone = -1;
@@ -57,6 +65,7 @@ private:
     };
 
     void Emit(int code);
+    std::uint32_t ColourAt(std::size_t at) const;
     bool Accepts(unsigned index, std::size_t at) const;
     // The longest string the table holds from `root` on that the pixels from
     // `at` accept. Returns the string's last code; `length` its pixels.
