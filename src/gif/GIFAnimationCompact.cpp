@@ -146,7 +146,7 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         if (!havePrevious_)
             return true;
         const std::uint32_t c = PixelAt(row, x);
-        if (c == shown[x])
+        if (c == (shown[x] & kColourMask))
             return false;
         const int distance = ChannelDistance(c, shown[x]);
         if (distance <= Allowance(x, y))
@@ -254,11 +254,9 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         }
         if ((slack_[i] & TLossyPixels::kMayKeep) != 0) {
             anyKept = true;
-            withColours_[i] = hole;
-            wantedColours_[i] = lastUsable ? static_cast<std::uint8_t>(lastIndex) : hole;
+            withColours_[i] = lastUsable ? static_cast<std::uint8_t>(lastIndex) : hole;
         } else {
             withColours_[i] = static_cast<std::uint8_t>(lastIndex);
-            wantedColours_[i] = withColours_[i];
         }
     }
 
@@ -266,15 +264,16 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     // instead: a window moved over a plain ground makes long strings of it.
     // The shorter stream is sent.
     TLossyLZWEncoder encoder;
-    const auto encode = [&](lv::MemoryStream& out, const std::uint8_t* wanted, std::uint8_t* chosen) {
+    const auto encode = [&](lv::MemoryStream& out, bool keepsAsHoles, std::uint8_t* chosen) {
         BeginFrameBytes(out, rect, tableBits);
-        encoder.Encode(out, tableBits, rect.width, rect.height, {wanted, slack_.data(), chosen, origin, frame.stride},
-            shownColours_, static_cast<int>(palette->size()), transparent);
+        encoder.Encode(out, tableBits, rect.width, rect.height,
+            {withColours_.data(), keepsAsHoles, slack_.data(), chosen, origin, frame.stride}, shownColours_,
+            static_cast<int>(palette->size()), transparent);
     };
-    encode(scratch_, withColours_.data(), withHoles_.data());
+    encode(scratch_, true, withHoles_.data());
     frameIndices_ = withHoles_.data();
     if (anyKept) {
-        encode(other_, wantedColours_.data(), chosenColours_.data());
+        encode(other_, false, chosenColours_.data());
         if (other_.data().size() < scratch_.data().size()) {
             scratch_.data().swap(other_.data());
             frameIndices_ = chosenColours_.data();
@@ -289,7 +288,8 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
 
 int TGIFAnimationWriter::Allowance(int x, int y) const
 {
-    const std::uint8_t a = allowance_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    const std::uint32_t a =
+        previous_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] >> 24;
     // Half the tolerance on top, for noise.
     return a == 0 ? 0 : a + kCompactTolerance / 2;
 }
@@ -303,14 +303,14 @@ void TGIFAnimationWriter::KeepCompactFrame(const TFrameRows& frame)
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
         std::uint32_t* shown = previous_.data() + at;
-        std::uint8_t* allowance = allowance_.data() + at;
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
         for (int x = rect.left; x < rect.left + rect.width; ++x, ++index, ++slack) {
             if (*index == hole)
                 continue;
-            shown[x] = shownColours_[*index];
-            const int error = ChannelDistance(shown[x], PixelAt(row, x));
-            allowance[x] = static_cast<std::uint8_t>(error > (*slack & TLossyPixels::kToleranceMask) ? error : 0);
+            const std::uint32_t colour = shownColours_[*index];
+            const int error = ChannelDistance(colour, PixelAt(row, x));
+            const int allowance = error > (*slack & TLossyPixels::kToleranceMask) ? error : 0;
+            shown[x] = colour | (static_cast<std::uint32_t>(allowance) << 24);
         }
     }
     havePrevious_ = true;

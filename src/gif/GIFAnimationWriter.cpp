@@ -40,9 +40,7 @@ TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int heig
     withHoles_.resize(pixels);
     withColours_.resize(pixels);
     if (quality_ == TGIFQuality::Compact) {
-        allowance_.resize(pixels);
         slack_.resize(pixels);
-        wantedColours_.resize(pixels);
         chosenColours_.resize(pixels);
     }
     rowState_.resize(static_cast<std::size_t>(width));

@@ -122,7 +122,10 @@ private:
     void BeginFrameBytes(lv::MemoryStream& out, const TRect& rect, int tableBits) const;
 
     // The compact mode (GIFAnimationCompact.cpp). `previous_` holds what the
-    // viewer shows.
+    // viewer shows, and in its top byte how far off its tolerance a frame
+    // with more colours than a table holds left the pixel (0 when within
+    // it): such a pixel is sent again only when it moves further off than
+    // that, so that a photograph is not sent over and over.
     int CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const;
     bool EncodeCompactFrame(const TFrameRows& frame);
     // Colours to indices of the global table, where they are there, are near
@@ -132,7 +135,7 @@ private:
     // Colours to indices for a frame with more colours than a table holds:
     // merged within the tolerance, most pixels first.
     void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);
-    // What the pixel may be off by beside its tolerance (allowance_).
+    // What the pixel may be off by beside its tolerance.
     int Allowance(int x, int y) const;
     void KeepCompactFrame(const TFrameRows& frame);
 
@@ -176,16 +179,10 @@ private:
     // (TLossyPixels) and the indices wanted (in `withColours_`) and chosen
     // (in `withHoles_`).
     std::vector<std::uint8_t> slack_;
-    // The same with unchanged pixels wanting their own colour where the table has it.
-    std::vector<std::uint8_t> wantedColours_;
+    // The indices chosen where unchanged pixels want their own colour.
     std::vector<std::uint8_t> chosenColours_;
     std::vector<std::pair<std::uint32_t, std::uint8_t>> mergedIndex_; // colour and index, by colour
     std::array<std::uint32_t, 256> shownColours_{}; // the frame's table, packed as the pixels are
-    // Per pixel of the screen: how far off its tolerance a frame with more
-    // colours than a table holds left it; 0 for a pixel within it. Such a
-    // pixel is sent again only when it moves further off than that (a
-    // photograph is not sent over and over).
-    std::vector<std::uint8_t> allowance_;
 
     // The frame just encoded, for KeepFrame.
     TRect frameRect_;

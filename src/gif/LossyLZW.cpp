@@ -73,7 +73,7 @@ std::uint32_t TLossyLZWEncoder::ColourAt(std::size_t at) const
 
 bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
 {
-    if (index == in_.wanted[at])
+    if (index == Wanted(at))
         return true;
     const std::uint8_t slack = in_.slack[at];
     if (static_cast<int>(index) == transparent_)
@@ -115,7 +115,7 @@ int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_
             continue;
         }
         ++visits;
-        const unsigned own = in_.wanted[p];
+        const unsigned own = Wanted(p);
         if (step.next == kOwnNext) {
             step.next = kNearNext;
             const int child = table_->LookupCode((static_cast<std::uint32_t>(step.node) << 8) | own);
@@ -178,7 +178,7 @@ void TLossyLZWEncoder::EncodePixels()
         return;
     const auto limit = static_cast<unsigned>(paletteSize_);
     for (std::size_t i = 0; i < end; ++i)
-        if (in_.wanted[i] >= limit)
+        if (Wanted(i) >= limit)
             RaiseGIFError(sColorNotInTable);
 
     pendingPrefix_ = -1; // the code sent last, whose entry waits for the next string's first pixel
@@ -187,13 +187,13 @@ void TLossyLZWEncoder::EncodePixels()
     for (std::size_t at = 0; at < end;) {
         // The string's first pixel: its own index, or whichever accepted one
         // leads the longest way.
-        int bestRoot = in_.wanted[at];
+        int bestRoot = static_cast<int>(Wanted(at));
         std::size_t bestLength = 0;
         int best = Walk(bestRoot, at, end, bestLength);
         if (in_.slack[at] != 0) {
             int tried = 0;
             for (int index = 0; index < std::min(paletteSize_, 256) && tried < kMostRoots; ++index) {
-                if (index == in_.wanted[at] || !Accepts(static_cast<unsigned>(index), at))
+                if (index == static_cast<int>(Wanted(at)) || !Accepts(static_cast<unsigned>(index), at))
                     continue;
                 ++tried;
                 std::size_t length = 0;

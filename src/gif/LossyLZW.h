@@ -25,7 +25,10 @@ struct TLossyPixels {
     static constexpr std::uint8_t kMayKeep = 0x80;
     static constexpr std::uint8_t kToleranceMask = 0x7F;
 
-    const std::uint8_t* wanted = nullptr;  // the pixel's own index, the transparent one when it may keep
+    // The pixel's own index; for a pixel that may keep, its colour's index
+    // where the table has it exactly, else the transparent one.
+    const std::uint8_t* wanted = nullptr;
+    bool keepsAsHoles = false; // a pixel that may keep wants the transparent index in any case
     const std::uint8_t* slack = nullptr;
     std::uint8_t* chosen = nullptr; // out: the index each pixel was given
     // The true colours: rows of 32-bit pixels (blue, green, red, unused) as
@@ -67,6 +70,11 @@ private:
     void Emit(int code);
     std::uint32_t ColourAt(std::size_t at) const;
     bool Accepts(unsigned index, std::size_t at) const;
+    unsigned Wanted(std::size_t at) const
+    {
+        return in_.keepsAsHoles && (in_.slack[at] & TLossyPixels::kMayKeep) != 0 ? static_cast<unsigned>(transparent_)
+                                                                                 : in_.wanted[at];
+    }
     // The longest string the table holds from `root` on that the pixels from
     // `at` accept. Returns the string's last code; `length` its pixels.
     int Walk(int root, std::size_t at, std::size_t end, std::size_t& length);
