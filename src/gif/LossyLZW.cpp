@@ -55,10 +55,10 @@ void TLossyLZWEncoder::ResetTable()
     Emit(clearCode_);
     table_->ClearSlots();
     firstChild_.fill(-1);
+    recent_.fill(0);
     for (int c = 0; c < clearCode_; ++c) {
         parent_[static_cast<std::size_t>(c)] = -1;
         lastPixel_[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
-        length_[static_cast<std::size_t>(c)] = 1;
     }
     nextCode_ = firstFreeCode_;
 }
@@ -83,7 +83,7 @@ bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
         && ChannelDistance((*palette_)[index], ColourAt(at)) <= tolerance;
 }
 
-int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length)
+int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length, std::size_t budgetAfter)
 {
     // A search of the table's tree, each pixel's own index first, so that
     // the first way down is the greedy one; after it, other accepted
@@ -110,7 +110,7 @@ int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_
         reach(step.node, p - at);
         if (p == end || (budget > 0 && visits > budget)) {
             if (budget == 0)
-                budget = visits + kSearchBudget;
+                budget = visits + budgetAfter;
             stack_.pop_back();
             continue;
         }
@@ -118,7 +118,7 @@ int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_
         const unsigned own = Wanted(p);
         if (step.next == kOwnNext) {
             step.next = kNearNext;
-            const int child = table_->LookupCode((static_cast<std::uint32_t>(step.node) << 8) | own);
+            const int child = Child(step.node, own);
             if (child != THashTable::kNotFound) {
                 stack_.push_back({child, p + 1, kOwnNext});
                 continue;
@@ -140,7 +140,7 @@ int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_
         }
         if (near < 0) {
             if (budget == 0)
-                budget = visits + kSearchBudget;
+                budget = visits + budgetAfter;
             stack_.pop_back();
             continue;
         }
@@ -150,15 +150,34 @@ int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_
     return best;
 }
 
+int TLossyLZWEncoder::Child(int node, unsigned pixel)
+{
+    // Neighbours mostly go on as they went the last time: one compare
+    // instead of a hash probe.
+    std::uint32_t& seen = recent_[static_cast<std::size_t>(node)];
+    if ((seen >> 12) == pixel + 1)
+        return static_cast<int>(seen & 0xFFF);
+    const int child = table_->LookupCode((static_cast<std::uint32_t>(node) << 8) | pixel);
+    if (child != THashTable::kNotFound)
+        seen = ((pixel + 1) << 12) | static_cast<std::uint32_t>(child);
+    return child;
+}
+
 void TLossyLZWEncoder::AddEntry(int prefix, unsigned pixel)
 {
+    // The decoder makes an entry whatever it holds; where a search cut
+    // short left a string the table already has, the new code is a copy,
+    // kept out of the lookups (the first one has the children).
     const int code = nextCode_++;
     const auto c = static_cast<std::size_t>(code);
-    table_->InsertCode((static_cast<std::uint32_t>(prefix) << 8) | pixel, code);
     parent_[c] = static_cast<std::int16_t>(prefix);
     lastPixel_[c] = static_cast<std::uint8_t>(pixel);
-    length_[c] = static_cast<std::uint16_t>(length_[static_cast<std::size_t>(prefix)] + 1);
     firstChild_[c] = -1;
+    const std::uint32_t key = (static_cast<std::uint32_t>(prefix) << 8) | pixel;
+    const std::uint32_t slot = table_->Probe(key);
+    if ((table_->SlotValue(slot) >> 12) == key)
+        return;
+    table_->StoreAt(slot, key, code);
     nextSibling_[c] = firstChild_[static_cast<std::size_t>(prefix)];
     firstChild_[static_cast<std::size_t>(prefix)] = static_cast<std::int16_t>(code);
 }
@@ -189,7 +208,7 @@ void TLossyLZWEncoder::EncodePixels()
         // leads the longest way.
         int bestRoot = static_cast<int>(Wanted(at));
         std::size_t bestLength = 0;
-        int best = Walk(bestRoot, at, end, bestLength);
+        int best = Walk(bestRoot, at, end, bestLength, kSearchBudget);
         if (in_.slack[at] != 0) {
             int tried = 0;
             for (int index = 0; index < std::min(paletteSize_, 256) && tried < kMostRoots; ++index) {
@@ -197,7 +216,7 @@ void TLossyLZWEncoder::EncodePixels()
                     continue;
                 ++tried;
                 std::size_t length = 0;
-                const int node = Walk(index, at, end, length);
+                const int node = Walk(index, at, end, length, 1); // the greedy way only
                 if (length > bestLength) {
                     bestLength = length;
                     best = node;

@@ -70,14 +70,17 @@ private:
     void Emit(int code);
     std::uint32_t ColourAt(std::size_t at) const;
     bool Accepts(unsigned index, std::size_t at) const;
+    // The code of `node` followed by `pixel`, or THashTable::kNotFound.
+    int Child(int node, unsigned pixel);
     unsigned Wanted(std::size_t at) const
     {
         return in_.keepsAsHoles && (in_.slack[at] & TLossyPixels::kMayKeep) != 0 ? static_cast<unsigned>(transparent_)
                                                                                  : in_.wanted[at];
     }
     // The longest string the table holds from `root` on that the pixels from
-    // `at` accept. Returns the string's last code; `length` its pixels.
-    int Walk(int root, std::size_t at, std::size_t end, std::size_t& length);
+    // `at` accept, searched for `budgetAfter` steps past the greedy way.
+    // Returns the string's last code; `length` its pixels.
+    int Walk(int root, std::size_t at, std::size_t end, std::size_t& length, std::size_t budgetAfter);
     void AddEntry(int prefix, unsigned pixel);
 
     TLossyPixels in_;
@@ -93,7 +96,8 @@ private:
     std::array<std::int16_t, kCodes> nextSibling_{};
     std::array<std::int16_t, kCodes> parent_{};
     std::array<std::uint8_t, kCodes> lastPixel_{};
-    std::array<std::uint16_t, kCodes> length_{};
+    // Per code, the last child found and its pixel: (pixel + 1) × 4096 + code.
+    std::array<std::uint32_t, kCodes> recent_{};
     std::vector<TStep> stack_;
 };
 
