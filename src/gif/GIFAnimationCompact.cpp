@@ -118,8 +118,8 @@ void TGIFAnimationWriter::CompactOverflowPalette(const std::vector<std::uint32_t
     // Each colour joins the first colour of the table within half the
     // tolerance (the other half is left for noise in the next frames, which
     // would otherwise send the pixel again), most pixels first; what finds
-    // none once the table is full takes the nearest entry, and the next
-    // frames send it again.
+    // none once the table is full takes the nearest entry (and its pixels
+    // the allowance of how far off they are).
     std::vector<std::uint32_t> table;
     mergedIndex_.clear();
     for (const std::uint32_t c : colours) {

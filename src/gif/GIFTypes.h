@@ -37,8 +37,8 @@ enum class TDitherMode : std::uint8_t {
 // from its neighbours (the strokes of text, the sides of an edge); changes
 // within the tolerance are no changes, and the code stream takes a near
 // colour where that makes a string longer. Where a frame has more colours
-// than merge into a table within the tolerance, the pixels left out come
-// right in the next frames, as in the exact mode.
+// than merge into a table within the tolerance (a photograph), the pixels
+// left out keep the nearest colour of the table until they change.
 enum class TGIFQuality : std::uint8_t { Exact, Compact };
 
 // One palette entry.
