@@ -5,9 +5,10 @@
 // With --dump it writes the frames as DIR/frame-NNN.ppm and the GIF as
 // DIR/lentevisor.gif, for bench/record-size.sh to hand the same frames to
 // ImageMagick, and exits.
-//   gif_animation_bench --encode FPS OUT.gif FRAME.ppm...
-// encodes binary PPM frames (maxval 255) taken at FPS, for
-// bench/record-compare.sh to give both GIF writers the very same frames.
+//   gif_animation_bench --encode|--encode-compact FPS OUT.gif FRAME.ppm...
+// encodes binary PPM frames (maxval 255) taken at FPS in the exact or the
+// compact mode, for bench/record-compare.sh to give every GIF writer the
+// very same frames.
 #include "gif/GIFAnimationWriter.h"
 #include "BenchSupport.h"
 #include "platform/Stream.h"
@@ -164,14 +165,14 @@ bool ReadPpm(const char* path, int& width, int& height, std::vector<std::uint32_
     return read;
 }
 
-int Encode(int fps, const char* out, int count, char** frames)
+int Encode(int fps, const char* out, int count, char** frames, TGIFQuality quality)
 {
     int width = 0, height = 0;
     std::vector<std::uint32_t> px;
     if (count < 1 || fps < 1 || !ReadPpm(frames[0], width, height, px))
         return 1;
     FileStream file(out);
-    TGIFAnimationWriter writer(file, width, height);
+    TGIFAnimationWriter writer(file, width, height, quality);
     for (int i = 0; i < count; ++i) {
         int w = 0, h = 0;
         if (!ReadPpm(frames[i], w, h, px) || w != width || h != height)
@@ -190,7 +191,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
     if (argc >= 5 && std::strcmp(argv[1], "--encode") == 0)
-        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4);
+        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4, TGIFQuality::Exact);
+    if (argc >= 5 && std::strcmp(argv[1], "--encode-compact") == 0)
+        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4, TGIFQuality::Compact);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,8 @@
 # Several build folders (a change and what it started from) take turns in
 # each round, so that they meet the same load on a shared machine.
 # LV_BENCH_ROUNDS sets the rounds (default 1), LV_BENCH_SECONDS the length of
-# each recording (default 60).
+# each recording (default 60), LV_RECORD_QUALITY the recording's --quality
+# (exact or compact; unset: the default).
 # Needs: xvfb openbox x11-apps xterm imagemagick time procps python3.
 # Prints for each recording: peak RSS of the recording process, frames due
 # (the file's length, the sum of its delays, × fps), frames skipped (as the
@@ -80,7 +81,9 @@ record() { # build fps round
     local cli=$1/src/cli/lentevisor-cli fps=$2 gif=$work/rec.gif log=$work/time.txt err=$work/err.txt
     # /usr/bin/time ignores SIGINT itself: the signal goes to its child (which
     # lentevisor-cli turned into the recording program by exec).
-    /usr/bin/time -v -o "$log" "$cli" record --mode full --duration $((seconds * 10)) --fps "$fps" -o "$gif" \
+    local quality=()
+    [ -n "${LV_RECORD_QUALITY:-}" ] && quality=(--quality "$LV_RECORD_QUALITY")
+    /usr/bin/time -v -o "$log" "$cli" record --mode full --duration $((seconds * 10)) --fps "$fps" "${quality[@]}" -o "$gif" \
         >/dev/null 2>"$err" &
     local timer=$! child=""
     for _ in $(seq 100); do child=$(pgrep -P "$timer" || true); [ -n "$child" ] && break; sleep 0.05; done

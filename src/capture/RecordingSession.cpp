@@ -61,7 +61,7 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
     const QSize size = source.frameSize();
     if (!IsRecordableArea(QRect(QPoint(0, 0), size)))
         throw InvalidGraphicOperation("the recorded area is too large for a GIF frame at this desktop's scale");
-    gif::TGIFRecordingEncoder encoder(target, size.width(), size.height(), request.encoderSlots);
+    gif::TGIFRecordingEncoder encoder(target, size.width(), size.height(), request.encoderSlots, request.quality);
     clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
     // A held frame repeats the one before, and the first has none before it:
     // while a window of ours covers the area, the recording has not begun yet.

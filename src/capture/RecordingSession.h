@@ -46,6 +46,7 @@ struct TRecordingRequest {
     QRect area;        // desktop coordinates, device pixels
     int fps = 0;
     bool pointer = true;
+    gif::TGIFQuality quality = gif::TGIFQuality::Exact;
     int startDelayMs = 0; // before the first grab
     std::int64_t durationUs = kUntilStoppedUs;
     // Frames grabbed but not yet encoded that the recording may hold: past

@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kConvertSynopsis = "lentevisor-cli convert INPUT OUTPUT [options]\n";
 constexpr std::string_view kCaptureSynopsis = "lentevisor-cli capture [capture options]\n";
 constexpr std::string_view kRecordSynopsis =
-    "lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N] [--no-pointer] -o FILE\n";
+    "lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N] [--no-pointer]\n"
+    "                      [--quality exact|compact] -o FILE\n";
 constexpr std::string_view kOtherSynopsis = "lentevisor-cli --help | --version\n";
 
 constexpr std::string_view kConvertHelp =
@@ -84,6 +85,10 @@ constexpr std::string_view kRecordHelp =
     "                        number such as 2.5 is fine)\n"
     "  --fps N               frames per second, 1..50; default 15\n"
     "  --no-pointer          leave the mouse pointer out of the frames\n"
+    "  --quality exact|compact  exact keeps every pixel as grabbed; compact lets\n"
+    "                        pixels differ by up to 16 levels in a channel (sharp\n"
+    "                        edges, such as those of text, stay exact) for a\n"
+    "                        smaller file; default exact\n"
     "  -o FILE, --output FILE  the GIF file to write (replaced when it exists)\n";
 
 constexpr std::string_view kExitStatusHelp =
@@ -414,6 +419,8 @@ CliOptions parseRecord(std::span<const std::string_view> args)
             durationGiven = true;
         } else if (name == "--fps") {
             record.fps = parseInt(name, value, 1, RecordOptions::kMaxRecordFps);
+        } else if (name == "--quality") {
+            record.quality = lookUp(kRecordQualityNames, value, "--quality expects exact or compact");
         } else { // --output
             if (value.empty())
                 throw UsageError("--output needs a file name");

@@ -6,7 +6,7 @@
 //                  [--palette 0..3] [--quality 1..100] [--pattern TEXT] [--folder DIR]
 //                  [-o|--output FILE] [--delay SECONDS]
 //   lentevisor-cli record (--rect X,Y,W,H | --mode window|full) --duration SECONDS [--fps N]
-//                  [--no-pointer] -o FILE
+//                  [--no-pointer] [--quality exact|compact] -o FILE
 //   lentevisor-cli --help | --version
 // "-" as convert's INPUT is standard input; as convert's OUTPUT or capture's
 // FILE it is standard output.
@@ -44,7 +44,8 @@ inline constexpr std::array<std::string_view, 6> kConvertOptionNames{
 inline constexpr std::array<std::string_view, 9> kCaptureOptionNames{
     "--mode", "--rect", "--format", "--palette", "--quality", "--pattern", "--folder", "--output", "--delay"};
 // record's options that take a value (--no-pointer takes none).
-inline constexpr std::array<std::string_view, 5> kRecordOptionNames{"--rect", "--mode", "--duration", "--fps", "--output"};
+inline constexpr std::array<std::string_view, 6> kRecordOptionNames{
+    "--rect", "--mode", "--duration", "--fps", "--quality", "--output"};
 // capture's short name of --output, as scrot and maim users type it.
 inline constexpr std::string_view kShortOutputOptionName = "-o";
 
@@ -52,6 +53,12 @@ inline constexpr std::array<std::pair<std::string_view, CaptureMode>, 3> kModeNa
     {"full", CaptureMode::FullScreen},
     {"window", CaptureMode::ActiveWindow},
     {"rect", CaptureMode::Frame},
+}};
+
+// record --quality: every pixel as grabbed, or within a small tolerance for a smaller file.
+inline constexpr std::array<std::pair<std::string_view, gif::TGIFQuality>, 2> kRecordQualityNames{{
+    {"exact", gif::TGIFQuality::Exact},
+    {"compact", gif::TGIFQuality::Compact},
 }};
 
 inline constexpr std::array<std::pair<std::string_view, gif::TColorReduction>, 9> kReductionNames{{
@@ -94,6 +101,7 @@ struct RecordOptions {
     std::int64_t durationUs = 0;             // above 0
     int fps = lv::kDefaultRecordFps;
     bool pointer = true;
+    gif::TGIFQuality quality = gif::TGIFQuality::Exact;
     std::string output;
 
     static constexpr int kMaxRecordFps = 50; // a GIF delay is whole centiseconds; players slow anything below 2

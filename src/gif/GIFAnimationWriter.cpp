@@ -4,6 +4,7 @@
 #include "gif/GIFColorMap.h"
 #include "gif/GIFEncoder.h"
 #include "gif/GIFException.h"
+#include "gif/GIFFrameParts.h"
 #include "platform/Errors.h"
 
 #include <algorithm>
@@ -11,45 +12,16 @@
 
 namespace lv::gif {
 
+using namespace frame_parts;
+
 namespace {
 
 constexpr std::uint8_t kTrailer = 0x3B;
-constexpr std::uint32_t kColourMask = 0x00FFFFFF;
-// Colours of a frame's table: one slot stays free for the transparent index.
-constexpr int kTableColours = 255;
-constexpr std::size_t kGlobalEntries = 256;
 constexpr std::int64_t kGlobalTableAt = 13; // right behind the logical screen descriptor
 // Approximated pixels are sent again only while their colours fit in this
 // many tables: a few frames' worth.
 constexpr std::size_t kMostResentColours = 4 * kTableColours;
 constexpr int kMaxDelayCs = 0xFFFF;
-constexpr std::size_t kControlSize = 8; // a graphic control extension
-
-std::uint32_t PixelAt(const std::uint8_t* row, int x)
-{
-    std::uint32_t value;
-    std::memcpy(&value, row + 4 * static_cast<std::size_t>(x), 4);
-    return value & kColourMask; // blue in the low byte, then green, then red
-}
-
-void PutWord(std::uint8_t* p, int value)
-{
-    p[0] = static_cast<std::uint8_t>(value);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-// The table as the file holds it: red, green, blue per entry, then black up
-// to the table's power of two (the transparent slot among them).
-void WriteTable(lv::Stream& out, const TPalette& palette, int tableBits)
-{
-    std::array<std::uint8_t, 3 * 256> bytes{};
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        bytes[3 * i] = palette[i].red;
-        bytes[3 * i + 1] = palette[i].green;
-        bytes[3 * i + 2] = palette[i].blue;
-    }
-    out.writeBuffer(bytes.data(), 3 * (std::size_t{1} << tableBits));
-}
 
 int CheckedSize(int width, int height)
 {
@@ -60,13 +32,17 @@ int CheckedSize(int width, int height)
 
 } // namespace
 
-TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int height)
-    : target_(target), width_(width), height_(height), inexact_(CheckedSize(width, height), height)
+TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int height, TGIFQuality quality)
+    : target_(target), quality_(quality), width_(width), height_(height), inexact_(CheckedSize(width, height), height)
 {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     previous_.resize(pixels);
     withHoles_.resize(pixels);
     withColours_.resize(pixels);
+    if (quality_ == TGIFQuality::Compact) {
+        slack_.resize(pixels);
+        chosenColours_.resize(pixels);
+    }
     rowState_.resize(static_cast<std::size_t>(width));
 }
 
@@ -95,8 +71,14 @@ void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
     if (!headerWritten_)
         firstTimeUs_ = timeUs;
     lastSeenUs_ = std::max(lastSeenUs_, timeUs);
-    const TRect rect = ChangedRect(frame);
-    if ((rect.Empty() && inexact_.Count() == 0) || !EncodeFrame(frame, rect)) {
+    bool sends = false;
+    if (quality_ == TGIFQuality::Compact) {
+        sends = EncodeCompactFrame(frame);
+    } else {
+        const TRect rect = ChangedRect(frame);
+        sends = !(rect.Empty() && inexact_.Count() == 0) && EncodeFrame(frame, rect);
+    }
+    if (!sends) {
         ++framesUnchanged_;
         // The frame before lasts until now at least: the file says so.
         if (haveNewest_)
@@ -111,7 +93,10 @@ void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
         haveNewest_ = false;
     }
     WriteFrame(timeUs);
-    KeepFrame(frame);
+    if (quality_ == TGIFQuality::Compact)
+        KeepCompactFrame(frame);
+    else
+        KeepFrame(frame);
 }
 
 void TGIFAnimationWriter::Finish(std::int64_t endTimeUs)
@@ -319,23 +304,8 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
     // The global table when the colours are there or fit in its free entries;
     // the frequent colours get the low indices, and with them short codes.
     const std::vector<std::uint32_t> colours = counts_.ByCount(); // most pixels first
-    frameIsLocal_ = true;
     frameExact_ = !counts_.Overflowed() && counts_.Distinct() <= kTableColours;
-    if (frameExact_) {
-        std::size_t missing = 0;
-        for (const std::uint32_t c : colours)
-            missing += globalIndex_.Find(c) < 0 ? 1 : 0;
-        // A frame with many new colours would fill the table with colours
-        // that may never come back: it gets a table of its own instead.
-        if (missing <= (kGlobalEntries - global_.size()) / 4) {
-            for (const std::uint32_t c : colours)
-                if (globalIndex_.Find(c) < 0) {
-                    globalIndex_.Put(c, static_cast<std::uint8_t>(global_.size()));
-                    global_.push_back(TExactColorIndex::Unpack(c));
-                }
-            frameIsLocal_ = false;
-        }
-    }
+    frameIsLocal_ = !(frameExact_ && TakeGlobal(colours));
     int transparent = 0;
     int tableBits = 0;
     if (frameIsLocal_) {
@@ -344,18 +314,7 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
         tableBits = BitsForColorCount(transparent + 1);
         IndexRect(frame, rect, TExactColorIndex(local_), local_, transparent, transparent);
     } else {
-        // The transparent index is the first one the frame does not use;
-        // the codes need only reach the highest index used.
-        std::array<bool, kGlobalEntries> used{};
-        int highest = 0;
-        for (const std::uint32_t c : colours) {
-            const int index = globalIndex_.Find(c);
-            used[static_cast<std::size_t>(index)] = true;
-            highest = std::max(highest, index);
-        }
-        while (used[static_cast<std::size_t>(transparent)])
-            ++transparent;
-        tableBits = std::max(2, BitsForColorCount(std::max(highest, transparent) + 1));
+        transparent = GlobalTransparent(colours, tableBits);
         IndexRect(frame, rect, globalIndex_, global_, transparent, 1 << tableBits);
     }
     const int colorCount = 1 << tableBits;
@@ -363,19 +322,7 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
 
     const auto encoder = MakeEncoder(TGIFEncoding::LZW);
     const auto encode = [&](const std::uint8_t* indices, lv::MemoryStream& out) {
-        out.data().clear();
-        out.seek(0, lv::SeekOrigin::Begin);
-        static constexpr std::uint8_t kControlRoom[kControlSize] = {};
-        out.writeBuffer(kControlRoom, kControlSize);
-        std::uint8_t descriptor[10] = {0x2C};
-        PutWord(descriptor + 1, rect.left);
-        PutWord(descriptor + 3, rect.top);
-        PutWord(descriptor + 5, rect.width);
-        PutWord(descriptor + 7, rect.height);
-        descriptor[9] = frameIsLocal_ ? static_cast<std::uint8_t>(0x80 | (tableBits - 1)) : 0;
-        out.writeBuffer(descriptor, sizeof descriptor);
-        if (frameIsLocal_)
-            WriteTable(out, local_, tableBits);
+        BeginFrameBytes(out, rect, tableBits);
         encoder->EncodeRaster(out, tableBits, rect.width, rect.height, false, indices, colorCount);
     };
     const std::uint8_t* chosen = withHoles_.data();
@@ -391,6 +338,58 @@ bool TGIFAnimationWriter::EncodeFrame(const TFrameRows& frame, const TRect& chan
     nextTransparent_ = std::find(chosen, chosen + count, static_cast<std::uint8_t>(transparent)) != chosen + count;
     nextTransparentIndex_ = static_cast<std::uint8_t>(transparent);
     return true;
+}
+
+bool TGIFAnimationWriter::TakeGlobal(const std::vector<std::uint32_t>& colours)
+{
+    std::size_t missing = 0;
+    for (const std::uint32_t c : colours)
+        missing += globalIndex_.Find(c) < 0 ? 1 : 0;
+    // A frame with many new colours would fill the table with colours
+    // that may never come back: it gets a table of its own instead.
+    if (missing > (kGlobalEntries - global_.size()) / 4)
+        return false;
+    for (const std::uint32_t c : colours)
+        if (globalIndex_.Find(c) < 0) {
+            globalIndex_.Put(c, static_cast<std::uint8_t>(global_.size()));
+            global_.push_back(TExactColorIndex::Unpack(c));
+        }
+    return true;
+}
+
+int TGIFAnimationWriter::GlobalTransparent(const std::vector<std::uint32_t>& colours, int& tableBits) const
+{
+    // The transparent index is the first one the frame does not use;
+    // the codes need only reach the highest index used.
+    std::array<bool, kGlobalEntries> used{};
+    int highest = 0;
+    int transparent = 0;
+    for (const std::uint32_t c : colours) {
+        const int index = globalIndex_.Find(c);
+        used[static_cast<std::size_t>(index)] = true;
+        highest = std::max(highest, index);
+    }
+    while (used[static_cast<std::size_t>(transparent)])
+        ++transparent;
+    tableBits = std::max(2, BitsForColorCount(std::max(highest, transparent) + 1));
+    return transparent;
+}
+
+void TGIFAnimationWriter::BeginFrameBytes(lv::MemoryStream& out, const TRect& rect, int tableBits) const
+{
+    out.data().clear();
+    out.seek(0, lv::SeekOrigin::Begin);
+    static constexpr std::uint8_t kControlRoom[kControlSize] = {};
+    out.writeBuffer(kControlRoom, kControlSize);
+    std::uint8_t descriptor[10] = {0x2C};
+    PutWord(descriptor + 1, rect.left);
+    PutWord(descriptor + 3, rect.top);
+    PutWord(descriptor + 5, rect.width);
+    PutWord(descriptor + 7, rect.height);
+    descriptor[9] = frameIsLocal_ ? static_cast<std::uint8_t>(0x80 | (tableBits - 1)) : 0;
+    out.writeBuffer(descriptor, sizeof descriptor);
+    if (frameIsLocal_)
+        WriteTable(out, local_, tableBits);
 }
 
 void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame)

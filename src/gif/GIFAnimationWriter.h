@@ -37,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace lv::gif {
@@ -51,7 +52,7 @@ class TGIFAnimationWriter {
 public:
     // Nothing is written before the first frame. The size is that of every
     // frame (1 to 65535 each way, else "Invalid image dimensions").
-    TGIFAnimationWriter(lv::Stream& target, int width, int height);
+    TGIFAnimationWriter(lv::Stream& target, int width, int height, TGIFQuality quality = TGIFQuality::Exact);
     // Finishes the file when Finish() was not called; errors are swallowed.
     ~TGIFAnimationWriter();
     TGIFAnimationWriter(const TGIFAnimationWriter&) = delete;
@@ -77,6 +78,10 @@ public:
 
     // The GCE's shortest delay: players show anything below it far slower.
     static constexpr int kMinDelayCs = 2;
+    // The compact mode's largest difference in a channel; an edge is a
+    // difference above kCompactEdge between neighbours.
+    static constexpr int kCompactTolerance = 16;
+    static constexpr int kCompactEdge = 48;
 
 private:
     struct TRect {
@@ -108,6 +113,32 @@ private:
     // `colours` are those of `counts_`, most pixels first.
     TPalette FramePalette(
         const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours, int colorLimit);
+    // The global table when the colours (at most a table's) are there or fit
+    // in its free entries; false when the frame needs a table of its own.
+    bool TakeGlobal(const std::vector<std::uint32_t>& colours);
+    // The transparent index of a frame in the global table, and the bits its codes need.
+    int GlobalTransparent(const std::vector<std::uint32_t>& colours, int& tableBits) const;
+    // A frame's graphic control extension (left blank), descriptor and local table.
+    void BeginFrameBytes(lv::MemoryStream& out, const TRect& rect, int tableBits) const;
+
+    // The compact mode (GIFAnimationCompact.cpp). `previous_` holds what the
+    // viewer shows, and in its top byte how far off its tolerance a frame
+    // with more colours than a table holds left the pixel (0 when within
+    // it): such a pixel is sent again only when it moves further off than
+    // that, so that a photograph is not sent over and over.
+    int CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const;
+    bool EncodeCompactFrame(const TFrameRows& frame);
+    // Colours to indices of the global table, where they are there, are near
+    // an entry or fit in the free ones; false when the frame needs a table
+    // of its own.
+    bool CompactGlobalPalette(const std::vector<std::uint32_t>& colours, int& transparent, int& tableBits);
+    // Colours to indices for a frame with more colours than a table holds:
+    // merged within the tolerance, most pixels first.
+    void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);
+    // What the pixel may be off by beside its tolerance.
+    int Allowance(int x, int y) const;
+    void KeepCompactFrame(const TFrameRows& frame);
+
     void WriteHeader();
     void WriteNewGlobalEntries();
     // Writes the frame just encoded behind the last one, lasting as yet the shortest delay.
@@ -122,6 +153,7 @@ private:
     void CheckUsable() const;
 
     lv::Stream& target_;
+    const TGIFQuality quality_;
     int width_;
     int height_;
     bool headerWritten_ = false;
@@ -142,6 +174,15 @@ private:
     bool anyResent_ = false;
     std::vector<std::uint8_t> withHoles_; // indices, unchanged pixels transparent
     std::vector<std::uint8_t> withColours_; // indices, unchanged pixels their exact colour where the table has it
+
+    // The compact mode's pixels of the frame's rectangle: each one's slack
+    // (TLossyPixels) and the indices wanted (in `withColours_`) and chosen
+    // (in `withHoles_`).
+    std::vector<std::uint8_t> slack_;
+    // The indices chosen where unchanged pixels want their own colour.
+    std::vector<std::uint8_t> chosenColours_;
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> mergedIndex_; // colour and index, by colour
+    std::array<std::uint32_t, 256> shownColours_{}; // the frame's table, packed as the pixels are
 
     // The frame just encoded, for KeepFrame.
     TRect frameRect_;

@@ -36,8 +36,9 @@ void TFrameLoan::GiveBack() noexcept
         std::exchange(owner_, nullptr)->GiveBack(slot_);
 }
 
-TGIFRecordingEncoder::TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots)
-    : writer_(target, width, height), slots_(std::max<std::size_t>(slots, 1))
+TGIFRecordingEncoder::TGIFRecordingEncoder(
+    lv::Stream& target, int width, int height, std::size_t slots, TGIFQuality quality)
+    : writer_(target, width, height, quality), slots_(std::max<std::size_t>(slots, 1))
 {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         // Every byte is the grab's to write before the thread reads one.

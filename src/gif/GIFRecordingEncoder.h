@@ -64,7 +64,8 @@ public:
     static constexpr std::size_t kDefaultSlots = 3;
 
     // Allocates `slots` (at least 1) frames of width × height and starts the thread.
-    TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots = kDefaultSlots);
+    TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots = kDefaultSlots,
+        TGIFQuality quality = TGIFQuality::Exact);
     // Finishes the file at the last frame queued when Finish() was not called;
     // errors are swallowed. No loan may outlive the encoder.
     ~TGIFRecordingEncoder();

@@ -30,6 +30,17 @@ enum class TDitherMode : std::uint8_t {
     Burkes = 6,
 };
 
+// How closely an animation's frames are kept. Exact: every pixel as
+// grabbed, once the colours fit in a table. Compact: each pixel within a
+// small tolerance of its grabbed colour in every channel
+// (TGIFAnimationWriter::kCompactTolerance), and exact where it stands out
+// from its neighbours (the strokes of text, the sides of an edge); changes
+// within the tolerance are no changes, and the code stream takes a near
+// colour where that makes a string longer. Where a frame has more colours
+// than merge into a table within the tolerance (a photograph), the pixels
+// left out keep the nearest colour of the table until they change.
+enum class TGIFQuality : std::uint8_t { Exact, Compact };
+
 // One palette entry.
 struct TPaletteEntry {
     std::uint8_t red = 0;

@@ -185,6 +185,7 @@ TEST(CliOptions, RecordArguments)
     EXPECT_EQ(rect.record.durationUs, 10000000);
     EXPECT_EQ(rect.record.fps, 15);
     EXPECT_TRUE(rect.record.pointer);
+    EXPECT_EQ(rect.record.quality, lv::gif::TGIFQuality::Exact);
     EXPECT_EQ(rect.record.output, "out.gif");
 
     const CliOptions window =
@@ -194,6 +195,16 @@ TEST(CliOptions, RecordArguments)
     EXPECT_EQ(window.record.fps, 30);
     EXPECT_FALSE(window.record.pointer);
     EXPECT_EQ(window.record.output, "a b.gif");
+    const std::pair<std::string_view, lv::gif::TGIFQuality> qualities[] = {
+        {"exact", lv::gif::TGIFQuality::Exact}, {"compact", lv::gif::TGIFQuality::Compact}};
+    for (const auto& [text, quality] : qualities) {
+        EXPECT_EQ(parse({"record", "--mode", "full", "--duration", "1", "--quality", text, "-o", "x.gif"}).record.quality,
+            quality)
+            << text;
+        const std::string joined = "--quality=" + std::string(text);
+        EXPECT_EQ(parse({"record", "--mode", "full", "--duration", "1", "-o", "x.gif", joined}).record.quality, quality)
+            << text;
+    }
 
     struct Seconds {
         std::string_view text;
@@ -319,6 +330,11 @@ TEST(CliOptions, OutputAndDelayErrorsSayWhatIsWrong)
         {{"capture", "--delay", "86400.5"}, delayError + "\"86400.5\""},
         {{"capture", "--delay", ""}, delayError + "\"\""},
         {{"capture", "--delay"}, "--delay needs a value"},
+        {{"record", "--mode", "full", "--duration", "5", "--quality", "lossy", "-o", "x.gif"},
+            "--quality expects exact or compact"},
+        {{"record", "--mode", "full", "--duration", "5", "--quality", "Compact", "-o", "x.gif"},
+            "--quality expects exact or compact"},
+        {{"record", "--mode", "full", "--duration", "5", "-o", "x.gif", "--quality"}, "--quality needs a value"},
         {{"convert", "in.ppm", "-"}, "OUTPUT \"-\" (standard output) needs --format jpg, gif, bmp or png"},
         {{"convert", "in.ppm", "out.tif"}, "OUTPUT must end in .jpg, .jpeg, .gif, .bmp or .png, or --format must name the format"},
         {{"convert", "in.ppm", "-", "--format", "clipboard"}, "--format expects jpg, gif, bmp or png"},

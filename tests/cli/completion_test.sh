@@ -36,6 +36,8 @@ offered() { offers "${@:2}" | grep -qxF -- "$1"; }
 expect "--help|--version|capture|convert|record|" ""
 expect "capture|convert|" c
 expect "full|window|" record --mode ""
+expect "compact|exact|" record --quality ""
+expect "" capture --quality ""
 expect "full|rect|window|" capture --mode ""
 expect "gif|" capture --format = g
 expect "--folder|--format|" capture --f

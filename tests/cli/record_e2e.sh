@@ -66,6 +66,16 @@ delay=$(total_delay "$work/scene.gif")
 [ "$delay" -ge 294 ] && [ "$delay" -le 306 ] || fail "scene: the delays add up to $delay cs, not 3 s"
 grep -q NETSCAPE2.0 "$work/scene.gif" || fail "scene: no loop extension"
 
+# --- the compact mode: the screen as it stands, each pixel within the
+# tolerance (16 a channel: at most 28 apart, 11% of the colour cube) ---
+"$cli" record --rect $AREA --duration 0.5 --fps 10 --no-pointer --quality compact -o "$work/compact.gif" >/dev/null \
+    || fail "compact: exit $?"
+convert "$work/compact.gif" -coalesce "$work/compact-%03d.png" || fail "compact: ImageMagick cannot read the file"
+for f in "$work"/compact-*.png; do
+    off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
+    [ "$off" = 0 ] || fail "compact: $(basename "$f") has $off pixels off the screen by more than the tolerance"
+done
+
 # --- Ctrl+C stops early and the file is whole ---
 "$cli" record --rect $AREA --duration 60 --fps 10 --no-pointer -o "$work/stopped.gif" > "$work/stopped.out" & rec=$!
 sleep 1.5; step_to ${steps[2]}; sleep 0.5

@@ -150,6 +150,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     request.area = area;
     request.fps = options.fps;
     request.pointer = options.pointer;
+    request.quality = options.quality;
     request.durationUs = options.durationUs;
     // Before the file: a desktop that gives no frames leaves the user's file as it was.
     std::unique_ptr<IFrameSource> source;

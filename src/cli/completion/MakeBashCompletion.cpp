@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         {"@CONVERT_FORMATS@", formatNames(false)},
         {"@CAPTURE_FORMATS@", formatNames(true)},
         {"@MODES@", firsts(lv::cli::kModeNames)},
+        {"@RECORD_QUALITIES@", firsts(lv::cli::kRecordQualityNames)},
         {"@REDUCTIONS@", firsts(lv::cli::kReductionNames)},
         {"@PALETTES@", paletteIndices()},
     };
