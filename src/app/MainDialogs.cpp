@@ -42,6 +42,11 @@ bool TMainDialogs::recordPointer() const
     return FrmOpciones->CheckPuntero->isChecked();
 }
 
+bool TMainDialogs::recordCompact() const
+{
+    return FrmOpciones->CheckCompacto->isChecked();
+}
+
 int TMainDialogs::jpegQuality() const
 {
     return FrmOpciones->CompresionJPG->value();

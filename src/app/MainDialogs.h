@@ -34,6 +34,7 @@ public:
     QString namePattern() const;
     int recordFps() const;
     bool recordPointer() const;
+    bool recordCompact() const;
     void showOptions();
     // Who holds the hot keys the options dialog changes; outlives the dialogs.
     void setHotKeyHolder(IHotKeyHolder* holder);

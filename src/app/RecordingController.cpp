@@ -110,6 +110,8 @@ void TRecordingController::start()
     request.area = area;
     request.fps = dialogs ? dialogs->recordFps() : kDefaultRecordFps;
     request.pointer = dialogs ? dialogs->recordPointer() : kDefaultRecordPointer;
+    request.quality = (dialogs ? dialogs->recordCompact() : kDefaultRecordCompact) ? gif::TGIFQuality::Compact
+                                                                                 : gif::TGIFQuality::Exact;
     request.startDelayMs = kRepaintSettleMs;
     // Until updateHold() below has looked: on a busy machine the first grab
     // could otherwise come before it, with our menu or dialog in the frame.

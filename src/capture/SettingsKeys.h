@@ -18,6 +18,7 @@ inline constexpr QLatin1StringView kBindInDesktop{"HotKeyEnEscritorio"};
 // The options of a recording: frames a second and whether the pointer is drawn in.
 inline constexpr QLatin1StringView kRecordFps{"GrabacionCuadros"};
 inline constexpr QLatin1StringView kRecordPointer{"GrabacionPuntero"};
+inline constexpr QLatin1StringView kRecordCompact{"GrabacionCompacta"};
 // The window's wait before a capture, in seconds: 0 (none), 3, 5 or 10.
 inline constexpr QLatin1StringView kCaptureDelay{"Retardo"};
 

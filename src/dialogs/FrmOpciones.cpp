@@ -39,13 +39,13 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     setObjectName(QStringLiteral("FrmOpciones"));
     setWindowTitle(QStringLiteral("Opciones"));
     setFont(DialogFont());
-    setFixedSize(296, 378);
+    setFixedSize(296, 402);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setGeometry(8, 8, 281, 357);
+    Panel1->setGeometry(8, 8, 281, 381);
 
     Label1 = addLabel("Label1", QStringLiteral("Paleta de colores (para GIFs):"), 8, 8);
     ComboPaleta = new QComboBox(Panel1);
@@ -121,17 +121,22 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     CheckPuntero = new QCheckBox(QStringLiteral("Mostrar puntero"), Panel1);
     CheckPuntero->setObjectName(QStringLiteral("CheckPuntero"));
     CheckPuntero->setGeometry(80, 229, 150, 21);
+    CheckCompacto = new QCheckBox(QStringLiteral("GIF compacto (archivos más pequeños)"), Panel1);
+    CheckCompacto->setObjectName(QStringLiteral("CheckCompacto"));
+    CheckCompacto->setGeometry(8, 253, 265, 21);
+    CheckCompacto->setToolTip(QStringLiteral("Los colores pueden variar un poco; los bordes del texto se mantienen "
+                                             "exactos."));
     ReadRecordingOptions();
     connect(this, &QDialog::finished, this, &TFrmOpciones::WriteRecordingOptions);
 
-    Label8 = addLabel("Label8", QStringLiteral("Hot-key para capturar:"), 8, 263);
-    HotKeyCapturar = addKeyField("HotKeyCapturar", Label8, 260);
-    Label9 = addLabel("Label9", QStringLiteral("Hot-key para grabar GIF:"), 8, 290);
-    HotKeyGrabar = addKeyField("HotKeyGrabar", Label9, 287);
+    Label8 = addLabel("Label8", QStringLiteral("Hot-key para capturar:"), 8, 287);
+    HotKeyCapturar = addKeyField("HotKeyCapturar", Label8, 284);
+    Label9 = addLabel("Label9", QStringLiteral("Hot-key para grabar GIF:"), 8, 314);
+    HotKeyGrabar = addKeyField("HotKeyGrabar", Label9, 311);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Aceptar"), Panel1);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(96, 321, 81, 26);
+    BitBtn1->setGeometry(96, 345, 81, 26);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -264,22 +269,31 @@ void TFrmOpciones::ReadRecordingOptions()
     storedPointer_ = pointer == QLatin1String("0") ? false
         : pointer == QLatin1String("1")            ? true
                                                    : kDefaultRecordPointer;
+    const QString compact = file.readString(settings::kSection, settings::kRecordCompact, {}).trimmed();
+    storedCompact_ = compact == QLatin1String("1") ? true
+        : compact == QLatin1String("0")            ? false
+                                                   : kDefaultRecordCompact;
     SpinCuadros->setValue(storedFps_);
     CheckPuntero->setChecked(storedPointer_);
+    CheckCompacto->setChecked(storedCompact_);
 }
 
 void TFrmOpciones::WriteRecordingOptions()
 {
-    if (SpinCuadros->value() == storedFps_ && CheckPuntero->isChecked() == storedPointer_)
+    if (SpinCuadros->value() == storedFps_ && CheckPuntero->isChecked() == storedPointer_
+        && CheckCompacto->isChecked() == storedCompact_)
         return;
     storedFps_ = SpinCuadros->value();
     storedPointer_ = CheckPuntero->isChecked();
+    storedCompact_ = CheckCompacto->isChecked();
     // One pass over the file; a file that cannot be written keeps the old
     // values, and this run goes on with the new ones.
     TProfileFile file(SettingsFilePath());
     file.writeString(settings::kSection, settings::kRecordFps, QString::number(SpinCuadros->value()));
     file.writeString(settings::kSection, settings::kRecordPointer,
         CheckPuntero->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    file.writeString(settings::kSection, settings::kRecordCompact,
+        CheckCompacto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     file.save();
 }
 

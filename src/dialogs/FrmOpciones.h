@@ -49,6 +49,7 @@ public:
     QLabel* Label7 = nullptr;
     QSpinBox* SpinCuadros = nullptr;       // frames a second of a recording
     QCheckBox* CheckPuntero = nullptr;     // "Mostrar puntero" in recorded frames
+    QCheckBox* CheckCompacto = nullptr;    // the compact GIF: near colours, smaller files
     QLabel* Label8 = nullptr;
     QKeySequenceEdit* HotKeyCapturar = nullptr; // the capture's hot key
     QLabel* Label9 = nullptr;
@@ -107,6 +108,7 @@ private:
     // The recording's options as the settings file has them.
     int storedFps_ = 0;
     bool storedPointer_ = false;
+    bool storedCompact_ = false;
 };
 
 } // namespace lv

@@ -49,6 +49,8 @@ inline constexpr int kDefaultRecordFps = 15;
 inline constexpr int kMinRecordFps = 5;
 inline constexpr int kMaxRecordFps = 30;
 inline constexpr bool kDefaultRecordPointer = true;
+// Recording: the compact GIF (near colours, smaller files) rather than the exact one.
+inline constexpr bool kDefaultRecordCompact = false;
 
 // The entries of the options dialog's palette list, in list order:
 // "Optimizada", "256 colores", "4 grises", "Monocromo".

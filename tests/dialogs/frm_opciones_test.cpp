@@ -87,9 +87,9 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
     TFrmOpciones& d = make();
     EXPECT_EQ(d.objectName(), "FrmOpciones");
     EXPECT_EQ(d.windowTitle(), "Opciones");
-    EXPECT_EQ(d.size(), QSize(296, 378));
+    EXPECT_EQ(d.size(), QSize(296, 402));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 357));
+    EXPECT_EQ(d.Panel1->geometry(), QRect(8, 8, 281, 381));
 
     struct Expected {
         const char* name;
@@ -112,11 +112,12 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
         {"SpinCuadros", {8, 229, 50, 21}, ""},
         {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
-        {"Label8", {8, 263, 0, 0}, "Hot-key para capturar:"},
-        {"HotKeyCapturar", {140, 260, 133, 21}, ""},
-        {"Label9", {8, 290, 0, 0}, "Hot-key para grabar GIF:"},
-        {"HotKeyGrabar", {140, 287, 133, 21}, ""},
-        {"BitBtn1", {96, 321, 81, 26}, "Aceptar"},
+        {"CheckCompacto", {8, 253, 265, 21}, "GIF compacto (archivos más pequeños)"},
+        {"Label8", {8, 287, 0, 0}, "Hot-key para capturar:"},
+        {"HotKeyCapturar", {140, 284, 133, 21}, ""},
+        {"Label9", {8, 314, 0, 0}, "Hot-key para grabar GIF:"},
+        {"HotKeyGrabar", {140, 311, 133, 21}, ""},
+        {"BitBtn1", {96, 345, 81, 26}, "Aceptar"},
     };
     for (const Expected& e : controls) {
         SCOPED_TRACE(e.name);
@@ -387,7 +388,7 @@ TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
 {
     struct Case {
         const char* fps;     // nullptr: no such key
-        const char* pointer;
+        const char* pointer; // and the compact GIF's key, read the same way
         int expectedFps;
         bool expectedPointer;
     };
@@ -408,11 +409,15 @@ TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
         QFile::remove(SettingsFilePath());
         if (c.fps)
             WritePrivateProfileString(kSection, "GrabacionCuadros", QString::fromUtf8(c.fps), SettingsFilePath());
-        if (c.pointer)
+        if (c.pointer) {
             WritePrivateProfileString(kSection, "GrabacionPuntero", QString::fromUtf8(c.pointer), SettingsFilePath());
+            WritePrivateProfileString(kSection, "GrabacionCompacta", QString::fromUtf8(c.pointer), SettingsFilePath());
+        }
         TFrmOpciones& d = make();
         EXPECT_EQ(d.SpinCuadros->value(), c.expectedFps);
         EXPECT_EQ(d.CheckPuntero->isChecked(), c.expectedPointer);
+        // Off unless the file says "1": the exact GIF is the default.
+        EXPECT_EQ(d.CheckCompacto->isChecked(), c.pointer && QString::fromUtf8(c.pointer).trimmed() == u"1");
     }
 }
 
@@ -428,16 +433,19 @@ TEST_F(OptionsDialog, RecordingOptionsAreKeptWhenTheDialogCloses)
         lv::test::WhenModal(&d, [&] {
             d.SpinCuadros->setValue(25);
             d.CheckPuntero->setChecked(false);
+            d.CheckCompacto->setChecked(true);
             d.BitBtn1->click();
         });
         d.exec();
     }
     EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionCuadros", "", SettingsFilePath()), "25");
     EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionPuntero", "", SettingsFilePath()), "0");
+    EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionCompacta", "", SettingsFilePath()), "1");
     EXPECT_EQ(GetPrivateProfileString(kSection, "HotKey", "", SettingsFilePath()), "Ctrl+F11");
     TFrmOpciones& d = make();
     EXPECT_EQ(d.SpinCuadros->value(), 25);
     EXPECT_FALSE(d.CheckPuntero->isChecked());
+    EXPECT_TRUE(d.CheckCompacto->isChecked());
 }
 
 namespace {
