@@ -14,7 +14,8 @@
 # (the file's length, the sum of its delays, × fps), frames skipped (as the
 # program reports them), frames in the file (fewer than those encoded where
 # the scene did not change between two grabs: such a frame is folded into
-# the one before), the share of one core used, and the time from SIGINT to
+# the one before; more in the compact mode at 25 frames a second or fewer,
+# where changes far apart go in two frames), the share of one core used, and the time from SIGINT to
 # the process's exit (the file closed, everything torn down).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

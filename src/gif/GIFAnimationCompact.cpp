@@ -160,11 +160,14 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         int x = 0;
         while (x < width_ && !sendsPixel(row, shown, x, y))
             ++x;
+        rowFirst_[static_cast<std::size_t>(y)] = x;
+        rowLast_[static_cast<std::size_t>(y)] = -1;
         if (x == width_)
             continue;
         int last = width_ - 1;
         while (!sendsPixel(row, shown, last, y))
             --last;
+        rowLast_[static_cast<std::size_t>(y)] = last;
         if (top < 0)
             top = y;
         bottom = y;
@@ -173,6 +176,22 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
     }
     if (top < 0)
         return false;
+    const int lowerTop = mayPart_ ? CompactSplitRow(top, bottom, right - left + 1) : -1;
+    if (lowerTop >= 0) {
+        // This part: the rows above the gap; the rows below come in the next.
+        lowerPartDue_ = true;
+        left = width_;
+        right = -1;
+        bottom = top;
+        for (int y = top; y < lowerTop; ++y) {
+            const auto r = static_cast<std::size_t>(y);
+            if (rowLast_[r] < 0)
+                continue;
+            left = std::min(left, rowFirst_[r]);
+            right = std::max(right, rowLast_[r]);
+            bottom = y;
+        }
+    }
     const TRect rect{left, top, right - left + 1, bottom - top + 1};
 
     // Each pixel's colour and slack; the colours sent counted.
@@ -284,6 +303,25 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
         != frameIndices_ + count;
     nextTransparentIndex_ = static_cast<std::uint8_t>(transparent);
     return true;
+}
+
+int TGIFAnimationWriter::CompactSplitRow(int top, int bottom, int width) const
+{
+    // The longest run of rows with nothing to send between rows with changes.
+    int bestGap = 0, lowerTop = -1, gapStart = -1;
+    for (int y = top; y <= bottom; ++y) {
+        if (rowLast_[static_cast<std::size_t>(y)] < 0) {
+            if (gapStart < 0)
+                gapStart = y;
+            continue;
+        }
+        if (gapStart >= 0 && y - gapStart > bestGap) {
+            bestGap = y - gapStart;
+            lowerTop = y;
+        }
+        gapStart = -1;
+    }
+    return static_cast<std::int64_t>(bestGap) * width >= kCompactSplitGap ? lowerTop : -1;
 }
 
 int TGIFAnimationWriter::Allowance(int x, int y) const

@@ -42,6 +42,8 @@ TGIFAnimationWriter::TGIFAnimationWriter(lv::Stream& target, int width, int heig
     if (quality_ == TGIFQuality::Compact) {
         slack_.resize(pixels);
         chosenColours_.resize(pixels);
+        rowFirst_.resize(static_cast<std::size_t>(height));
+        rowLast_.resize(static_cast<std::size_t>(height));
     }
     rowState_.resize(static_cast<std::size_t>(width));
 }
@@ -68,6 +70,22 @@ void TGIFAnimationWriter::CheckUsable() const
 void TGIFAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs)
 {
     CheckUsable();
+    // Two parts each need the shortest delay; where grabs come faster the
+    // delays would add up to more than the time between them.
+    mayPart_ = quality_ == TGIFQuality::Compact && grabbed_
+        && timeUs - lastGrabUs_ >= 2 * kMinDelayCs * std::int64_t{10000};
+    lastGrabUs_ = timeUs;
+    grabbed_ = true;
+    AddPart(frame, timeUs);
+    if (lowerPartDue_) {
+        lowerPartDue_ = false;
+        mayPart_ = false;
+        AddPart(frame, timeUs + kMinDelayCs * std::int64_t{10000});
+    }
+}
+
+void TGIFAnimationWriter::AddPart(const TFrameRows& frame, std::int64_t timeUs)
+{
     if (!headerWritten_)
         firstTimeUs_ = timeUs;
     lastSeenUs_ = std::max(lastSeenUs_, timeUs);

@@ -82,6 +82,13 @@ public:
     // difference above kCompactEdge between neighbours.
     static constexpr int kCompactTolerance = 16;
     static constexpr int kCompactEdge = 48;
+    // A compact frame whose changes lie apart, with at least this many
+    // pixels of unchanged rows between them, goes in two parts: the upper
+    // one lasting the shortest delay, the lower one the rest of the frame's
+    // time. LZW pays for a long transparent run with ever longer strings,
+    // the square root of its length in codes, far more than a frame's
+    // header. Only between grabs far enough apart for both parts' delays.
+    static constexpr int kCompactSplitGap = 16384;
 
 private:
     struct TRect {
@@ -128,6 +135,10 @@ private:
     // that, so that a photograph is not sent over and over.
     int CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const;
     bool EncodeCompactFrame(const TFrameRows& frame);
+    // The first row of a lower part, where the rows `top` to `bottom` with
+    // changes have a gap worth a part of their own; -1 where they have none.
+    int CompactSplitRow(int top, int bottom, int width) const;
+    void AddPart(const TFrameRows& frame, std::int64_t timeUs);
     // Colours to indices of the global table, where they are there, are near
     // an entry or fit in the free ones; false when the frame needs a table
     // of its own.
@@ -188,6 +199,14 @@ private:
     TRect frameRect_;
     TPalette local_;
     bool frameIsLocal_ = false;
+    // The compact mode's frame in two parts: may it be split, and is its lower part still to come.
+    bool mayPart_ = false;
+    bool lowerPartDue_ = false;
+    std::int64_t lastGrabUs_ = 0;
+    bool grabbed_ = false;
+    // Per row of the frame, the first and the last pixel to send (none: width, -1).
+    std::vector<int> rowFirst_;
+    std::vector<int> rowLast_;
     bool frameExact_ = false; // the table holds every colour sent
     std::vector<std::uint8_t> rowState_; // per pixel of a row: exact, approximated or as before
     const std::uint8_t* frameIndices_ = nullptr;

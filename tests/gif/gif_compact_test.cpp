@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -199,3 +200,68 @@ TEST(CompactAnimation, AFullDiskLeavesAGifOfTheWholeFrames)
 }
 
 } // namespace
+
+// Two changes far apart, the typing at the top and a window at the bottom,
+// between them rows that did not change: apart in time, the upper part
+// first for the shortest delay, then the lower one for the rest of the
+// frame's time; together where they lie close or grabs come too fast for
+// two delays.
+TEST(CompactAnimation, ChangesFarApartGoInTwoPartsWhenGrabsLeaveTimeForBoth)
+{
+    constexpr int w = 200, h = 160;
+    struct Case {
+        const char* name;
+        int lowerTop;          // the first row of the lower change
+        std::int64_t interval; // between grabs, microseconds
+        bool parts;
+    };
+    const Case cases[] = {
+        {"far apart, 15 a second", 130, 66667, true},
+        {"far apart, 30 a second", 130, 33333, false},
+        {"close together", 24, 66667, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> before(static_cast<std::size_t>(w) * h, kGround);
+        std::vector<std::uint32_t> after = before;
+        const auto block = [&](int left, int top, int width, int height) {
+            for (int y = top; y < top + height; ++y)
+                for (int x = left; x < left + width; ++x)
+                    after[static_cast<std::size_t>(y) * w + x] = kInk;
+        };
+        block(10, 4, 20, 8);
+        block(150, c.lowerTop, 40, 12);
+        const std::int64_t t0 = 1000000, t1 = t0 + c.interval, end = t1 + c.interval;
+        lv::MemoryStream out;
+        TGIFAnimationWriter writer(out, w, h, TGIFQuality::Compact);
+        writer.AddFrame({reinterpret_cast<const std::uint8_t*>(before.data()), 4 * std::size_t{w}}, t0);
+        writer.AddFrame({reinterpret_cast<const std::uint8_t*>(after.data()), 4 * std::size_t{w}}, t1);
+        writer.Finish(end);
+
+        const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+        ASSERT_EQ(gif.pictures.size(), c.parts ? 3U : 2U);
+        const auto shows = [&](const lv::test::Rgb& picture, const std::vector<std::uint32_t>& frame) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (ChannelError(picture.at(x, y), frame[static_cast<std::size_t>(y) * w + x]) != 0)
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(shows(gif.pictures.back(), after));
+        int total = 0;
+        for (const int delay : gif.delays)
+            total += delay;
+        EXPECT_EQ(total, (end - t0 + 5000) / 10000) << "the parts take no time of their own";
+        if (!c.parts)
+            continue;
+        // The upper part alone: its rectangle holds the upper change only.
+        EXPECT_EQ(gif.rects[1], (std::array<int, 4>{10, 4, 20, 8}));
+        EXPECT_EQ(gif.rects[2], (std::array<int, 4>{150, c.lowerTop, 40, 12}));
+        EXPECT_EQ(gif.delays[1], TGIFAnimationWriter::kMinDelayCs);
+        std::vector<std::uint32_t> upperOnly = before;
+        for (int y = 4; y < 12; ++y)
+            for (int x = 10; x < 30; ++x)
+                upperOnly[static_cast<std::size_t>(y) * w + x] = kInk;
+        EXPECT_TRUE(shows(gif.pictures[1], upperOnly));
+    }
+}
