@@ -15,18 +15,6 @@ namespace lv::gif {
 
 using namespace frame_parts;
 
-namespace {
-
-int ChannelDistance(std::uint32_t a, std::uint32_t b)
-{
-    const int red = std::abs(static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF));
-    const int green = std::abs(static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF));
-    const int blue = std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF));
-    return std::max({red, green, blue});
-}
-
-} // namespace
-
 int TGIFAnimationWriter::CompactTolerance(const TFrameRows& frame, int x, int y, std::uint32_t c) const
 {
     // Beside a sharp edge a pixel stays exact (the stroke of a letter, the

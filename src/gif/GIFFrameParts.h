@@ -4,8 +4,10 @@
 #include "gif/GIFTypes.h"
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +24,15 @@ inline std::uint32_t PixelAt(const std::uint8_t* row, int x)
     std::uint32_t value;
     std::memcpy(&value, row + 4 * static_cast<std::size_t>(x), 4);
     return value & kColourMask; // blue in the low byte, then green, then red
+}
+
+// The largest difference of two colours (as PixelAt gives them) in any channel.
+inline int ChannelDistance(std::uint32_t a, std::uint32_t b)
+{
+    const int red = std::abs(static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF));
+    const int green = std::abs(static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF));
+    const int blue = std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF));
+    return std::max({red, green, blue});
 }
 
 inline void PutWord(std::uint8_t* p, int value)

@@ -1,6 +1,7 @@
 #include "gif/LossyLZW.h"
 
 #include "gif/GIFException.h"
+#include "gif/GIFFrameParts.h"
 #include "gif/GIFHashTable.h"
 
 #include <algorithm>
@@ -12,15 +13,6 @@ namespace lv::gif {
 namespace {
 
 constexpr int kLastCode = 4094; // the last entry made, as the exact encoder; 4095 stays unused
-
-// The largest difference of the two colours in any channel.
-int ChannelDistance(std::uint32_t a, std::uint32_t b)
-{
-    const int red = std::abs(static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF));
-    const int green = std::abs(static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF));
-    const int blue = std::abs(static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF));
-    return std::max({red, green, blue});
-}
 
 } // namespace
 
@@ -80,7 +72,7 @@ bool TLossyLZWEncoder::Accepts(unsigned index, std::size_t at) const
         return (slack & TLossyPixels::kMayKeep) != 0;
     const int tolerance = slack & TLossyPixels::kToleranceMask;
     return static_cast<int>(index) < paletteUsed_
-        && ChannelDistance((*palette_)[index], ColourAt(at)) <= tolerance;
+        && frame_parts::ChannelDistance((*palette_)[index], ColourAt(at)) <= tolerance;
 }
 
 int TLossyLZWEncoder::Walk(int root, std::size_t at, std::size_t end, std::size_t& length, std::size_t budgetAfter)
