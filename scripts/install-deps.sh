@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n libwayland-dev libpipewire-0.3-dev libwayland-bin wayland-protocols libx11-dev libxfixes-dev libxcb1-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n libwayland-dev libpipewire-0.3-dev libwayland-bin wayland-protocols libx11-dev libxfixes-dev libxcb1-dev libxcb-keysyms1-dev libxcb-randr0-dev libxcb-shm0-dev libjpeg62-turbo-dev libpng-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils x11-apps xclip x11-xserver-utils
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs

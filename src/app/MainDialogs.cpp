@@ -47,6 +47,11 @@ bool TMainDialogs::recordCompact() const
     return FrmOpciones->CheckCompacto->isChecked();
 }
 
+RecordingFormat TMainDialogs::recordFormat() const
+{
+    return FrmOpciones->recordingFormat();
+}
+
 int TMainDialogs::jpegQuality() const
 {
     return FrmOpciones->CompresionJPG->value();

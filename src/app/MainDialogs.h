@@ -2,6 +2,8 @@
 // The three dialogs the main window opens and reads option values from: the
 // about box, the options dialog and the post-capture dialog. Created in that
 // order, after the main window, and owned here for the whole run.
+#include "kinds/CaptureKinds.h"
+
 #include <QString>
 
 #include <memory>
@@ -35,6 +37,7 @@ public:
     int recordFps() const;
     bool recordPointer() const;
     bool recordCompact() const;
+    RecordingFormat recordFormat() const;
     void showOptions();
     // Who holds the hot keys the options dialog changes; outlives the dialogs.
     void setHotKeyHolder(IHotKeyHolder* holder);

@@ -98,20 +98,22 @@ void TRecordingController::start()
         window_.btn_marco->setChecked(true);
         window_.btn_marcoClick();
     }
+    const TMainDialogs* dialogs = window_.dialogs();
+    const RecordingFormat format = dialogs ? dialogs->recordFormat() : kDefaultRecordingFormat;
     const QRect area = host_.holeOnScreen();
-    if (!IsRecordableArea(area))
+    if (!IsRecordableArea(area, format))
         return;
 
     pipeline_.beginRequest();
 
     // The menu that started it may just have closed over the hole.
-    const TMainDialogs* dialogs = window_.dialogs();
     TRecordingRequest request;
     request.area = area;
     request.fps = dialogs ? dialogs->recordFps() : kDefaultRecordFps;
     request.pointer = dialogs ? dialogs->recordPointer() : kDefaultRecordPointer;
     request.quality = (dialogs ? dialogs->recordCompact() : kDefaultRecordCompact) ? gif::TGIFQuality::Compact
                                                                                  : gif::TGIFQuality::Exact;
+    request.format = format;
     request.startDelayMs = kRepaintSettleMs;
     // Until updateHold() below has looked: on a busy machine the first grab
     // could otherwise come before it, with our menu or dialog in the frame.
@@ -131,7 +133,7 @@ void TRecordingController::start()
     try {
         // The name is taken now, so that the file carries it from its first
         // frame: what a full disk leaves behind is found where it belongs.
-        path_ = pipeline_.createNewFile(ExtensionFor(OutputFormat::Gif),
+        path_ = pipeline_.createNewFile(ExtensionFor(format),
             pipeline_.titleOf(desktop_.foregroundWindow()), [&](const QString& path) {
                 recording_ = std::make_unique<TRecordingSession>(
                     QFile::encodeName(path).toStdString(), request, desktop_, ended);

@@ -30,4 +30,28 @@ std::optional<OutputFormat> FormatFromSettingsName(const QString& name)
     return std::nullopt;
 }
 
+QString ExtensionFor(RecordingFormat format)
+{
+    return fromView(NamesOf(format).extension);
+}
+
+QString SettingsNameFor(RecordingFormat format)
+{
+    return fromView(NamesOf(format).settingsName);
+}
+
+std::optional<RecordingFormat> RecordingFormatFromSettingsName(const QString& name)
+{
+    for (const auto& names : kRecordingFormats) {
+        if (name == fromView(names.settingsName))
+            return names.format;
+    }
+    return std::nullopt;
+}
+
+QString LabelFor(RecordingFormat format)
+{
+    return fromView(NamesOf(format).label);
+}
+
 } // namespace lv

@@ -18,4 +18,11 @@ QString SettingsNameFor(OutputFormat format);
 // Exact, case-sensitive; anything else gives nothing.
 std::optional<OutputFormat> FormatFromSettingsName(const QString& name);
 
+// The same for a recording's format: ".gif", ".webp"; "GIF", "WEBP" (read
+// back exactly, as the capture's format is); and what the user sees.
+QString ExtensionFor(RecordingFormat format);
+QString SettingsNameFor(RecordingFormat format);
+std::optional<RecordingFormat> RecordingFormatFromSettingsName(const QString& name);
+QString LabelFor(RecordingFormat format);
+
 } // namespace lv

@@ -22,7 +22,7 @@ void TSteadyRecordingClock::SleepUntilUs(std::int64_t timeUs, const std::atomic<
         std::this_thread::sleep_for(std::chrono::microseconds(std::min(kStepUs, timeUs - now)));
 }
 
-TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,
+TRecordingResult RecordFrames(const GrabFunction& grab, TRecordingEncoder& encoder, int fps,
     std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock,
     std::atomic<std::size_t>* skippedSoFar)
 {
@@ -53,7 +53,7 @@ TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncode
                 result.stopped = true;
                 break;
             }
-            if (gif::TFrameLoan slot = encoder.Lend()) {
+            if (TFrameLoan slot = encoder.Lend()) {
                 ++result.frames;
                 const std::int64_t grabbedAtUs = clock.NowUs();
                 // Nothing changed: the slot that still holds the frame

@@ -3,7 +3,7 @@
 // the clock and hands it to the encoder, until the duration is over, a stop
 // is asked for or the encoder fails. Plain C++: the grab and the clock come
 // from the caller, so the loop runs the same against the screen and in tests.
-#include "gif/GIFRecordingEncoder.h"
+#include "platform/RecordingEncoder.h"
 #include "platform/Bitmap.h"
 
 #include <atomic>
@@ -63,7 +63,7 @@ using GrabFunction = std::function<GrabOutcome(Bitmap& frame)>;
 // that passed meanwhile are skipped too. `skippedSoFar`, when given, counts
 // the skipped ticks as they happen. Raises the encoder's error (a full disk)
 // or the grab's.
-TRecordingResult RecordFrames(const GrabFunction& grab, gif::TGIFRecordingEncoder& encoder, int fps,
+TRecordingResult RecordFrames(const GrabFunction& grab, TRecordingEncoder& encoder, int fps,
     std::int64_t durationUs, const std::atomic<bool>& stop, IRecordingClock& clock,
     std::atomic<std::size_t>* skippedSoFar = nullptr);
 

@@ -1,8 +1,10 @@
 #include "capture/RecordingSession.h"
 
-#include "gif/GIFRecordingEncoder.h"
+#include "gif/GIFAnimationWriter.h"
 #include "platform/Errors.h"
+#include "platform/RecordingEncoder.h"
 #include "platform/Stream.h"
+#include "webp/WebPAnimationWriter.h"
 
 #include <cstdio>
 #include <optional>
@@ -17,11 +19,26 @@ constexpr std::int64_t kHeldPollUs = 20000;
 // A GIF's logical screen and frames are 16 bits a side.
 constexpr int kMaxGifSide = 0xFFFF;
 
+int MaxSide(RecordingFormat format)
+{
+    return format == RecordingFormat::WebP ? webp::TWebPAnimationWriter::kMaxSide : kMaxGifSide;
+}
+
+std::unique_ptr<IAnimationWriter> MakeWriter(const TRecordingRequest& request, Stream& target, QSize size)
+{
+    if (request.format == RecordingFormat::WebP)
+        return std::make_unique<webp::TWebPAnimationWriter>(target, size.width(), size.height(),
+            request.quality == gif::TGIFQuality::Exact ? webp::TWebPCompression::Lossless
+                                                       : webp::TWebPCompression::Lossy);
+    return std::make_unique<gif::TGIFAnimationWriter>(target, size.width(), size.height(), request.quality);
+}
+
 } // namespace
 
-bool IsRecordableArea(const QRect& area)
+bool IsRecordableArea(const QRect& area, RecordingFormat format)
 {
-    return area.width() > 0 && area.height() > 0 && area.width() <= kMaxGifSide && area.height() <= kMaxGifSide;
+    const int most = MaxSide(format);
+    return area.width() > 0 && area.height() > 0 && area.width() <= most && area.height() <= most;
 }
 
 TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& request, Stream& target,
@@ -59,9 +76,10 @@ TRecordingResult RecordArea(IFrameSource& source, const TRecordingRequest& reque
     };
     // The desktop's pixels, which a scaled output makes more than the area's units.
     const QSize size = source.frameSize();
-    if (!IsRecordableArea(QRect(QPoint(0, 0), size)))
-        throw InvalidGraphicOperation("the recorded area is too large for a GIF frame at this desktop's scale");
-    gif::TGIFRecordingEncoder encoder(target, size.width(), size.height(), request.encoderSlots, request.quality);
+    if (!IsRecordableArea(QRect(QPoint(0, 0), size), request.format))
+        throw InvalidGraphicOperation(std::string("the recorded area is too large for a ")
+            + (request.format == RecordingFormat::WebP ? "WebP" : "GIF") + " frame at this desktop's scale");
+    TRecordingEncoder encoder(MakeWriter(request, target, size), request.encoderSlots);
     clock.SleepUntilUs(clock.NowUs() + std::int64_t{request.startDelayMs} * 1000, controls.stop);
     // A held frame repeats the one before, and the first has none before it:
     // while a window of ours covers the area, the recording has not begun yet.

@@ -1,5 +1,5 @@
 #pragma once
-// One recording of a desktop area into an animated GIF, from the first frame
+// One recording of a desktop area into an animated GIF or WebP, from the first frame
 // to the finished file: the frames come from the desktop backend's frame
 // source (the pointer drawn in where it can), the grab loop keeps the rhythm
 // and the encoder writes as it goes. RecordArea runs it on the caller's
@@ -7,8 +7,10 @@
 // that a window stays responsive.
 #include "capture/RecordingLoop.h"
 #include "desktop/DesktopBackend.h"
-#include "gif/GIFRecordingEncoder.h"
+#include "gif/GIFTypes.h"
+#include "kinds/CaptureKinds.h"
 #include "platform/ProcessExitHook.h"
+#include "platform/RecordingEncoder.h"
 
 #include <QRect>
 
@@ -27,8 +29,9 @@ namespace lv {
 class FileStream;
 class Stream;
 
-// An area a GIF can hold: not empty, and each side fits its 16-bit field.
-bool IsRecordableArea(const QRect& area);
+// An area a file of the format can hold: not empty, and each side within
+// the format's limit (a GIF's 16-bit fields, a WebP frame's 16383 pixels).
+bool IsRecordableArea(const QRect& area, RecordingFormat format);
 
 // What the recording's thread learns of the program's own windows, asked
 // right before and right after each grab: whether none of them covers the
@@ -46,12 +49,15 @@ struct TRecordingRequest {
     QRect area;        // desktop coordinates, device pixels
     int fps = 0;
     bool pointer = true;
+    RecordingFormat format = kDefaultRecordingFormat;
+    // Exact: every pixel as grabbed (a lossless WebP). Compact: near colours
+    // (a lossy WebP), smaller files.
     gif::TGIFQuality quality = gif::TGIFQuality::Exact;
     int startDelayMs = 0; // before the first grab
     std::int64_t durationUs = kUntilStoppedUs;
     // Frames grabbed but not yet encoded that the recording may hold: past
     // them, ticks are skipped until the encoder catches up.
-    std::size_t encoderSlots = gif::TGIFRecordingEncoder::kDefaultSlots;
+    std::size_t encoderSlots = TRecordingEncoder::kDefaultSlots;
     // Held from the start until SetHeld(false): the first frame waits for a
     // caller that can tell only once the session is made whether a window of
     // its own covers the area.

@@ -19,6 +19,7 @@ inline constexpr QLatin1StringView kBindInDesktop{"HotKeyEnEscritorio"};
 inline constexpr QLatin1StringView kRecordFps{"GrabacionCuadros"};
 inline constexpr QLatin1StringView kRecordPointer{"GrabacionPuntero"};
 inline constexpr QLatin1StringView kRecordCompact{"GrabacionCompacta"};
+inline constexpr QLatin1StringView kRecordFormat{"FormatoGrabacion"};
 // The window's wait before a capture, in seconds: 0 (none), 3, 5 or 10.
 inline constexpr QLatin1StringView kCaptureDelay{"Retardo"};
 

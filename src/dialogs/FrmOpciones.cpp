@@ -1,6 +1,7 @@
 #include "dialogs/FrmOpciones.h"
 
 #include "capture/AppPaths.h"
+#include "capture/CaptureTypes.h"
 #include "capture/NamePattern.h"
 #include "capture/PrivateProfile.h"
 #include "capture/SettingsKeys.h"
@@ -121,11 +122,19 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     CheckPuntero = new QCheckBox(QStringLiteral("Mostrar puntero"), Panel1);
     CheckPuntero->setObjectName(QStringLiteral("CheckPuntero"));
     CheckPuntero->setGeometry(80, 229, 150, 21);
-    CheckCompacto = new QCheckBox(QStringLiteral("GIF compacto (archivos más pequeños)"), Panel1);
+    ComboGrabacion = new QComboBox(Panel1);
+    ComboGrabacion->setObjectName(QStringLiteral("ComboGrabacion"));
+    for (const RecordingFormatNames& names : kRecordingFormats)
+        ComboGrabacion->addItem(LabelFor(names.format));
+    ComboGrabacion->setGeometry(8, 253, 64, 21);
+    ComboGrabacion->setAccessibleName(QStringLiteral("Formato de las grabaciones"));
+    ComboGrabacion->setToolTip(QStringLiteral("GIF se abre en todas partes; WebP ocupa menos y lo abren los "
+                                              "navegadores."));
+    CheckCompacto = new QCheckBox(QStringLiteral("Compacto (archivos más pequeños)"), Panel1);
     CheckCompacto->setObjectName(QStringLiteral("CheckCompacto"));
-    CheckCompacto->setGeometry(8, 253, 265, 21);
-    CheckCompacto->setToolTip(QStringLiteral("Los colores pueden variar un poco; los bordes del texto se mantienen "
-                                             "exactos."));
+    CheckCompacto->setGeometry(80, 253, 193, 21);
+    CheckCompacto->setToolTip(QStringLiteral("GIF: los colores pueden variar un poco; los bordes del texto se "
+                                             "mantienen exactos. WebP: con pérdida, como una foto."));
     ReadRecordingOptions();
     connect(this, &QDialog::finished, this, &TFrmOpciones::WriteRecordingOptions);
 
@@ -273,19 +282,33 @@ void TFrmOpciones::ReadRecordingOptions()
     storedCompact_ = compact == QLatin1String("1") ? true
         : compact == QLatin1String("0")            ? false
                                                    : kDefaultRecordCompact;
+    const QString format = file.readString(settings::kSection, settings::kRecordFormat, {}).trimmed();
+    storedFormat_ = RecordingFormatFromSettingsName(format).value_or(kDefaultRecordingFormat);
     SpinCuadros->setValue(storedFps_);
     CheckPuntero->setChecked(storedPointer_);
     CheckCompacto->setChecked(storedCompact_);
+    for (std::size_t i = 0; i < kRecordingFormats.size(); ++i)
+        if (kRecordingFormats[i].format == storedFormat_)
+            ComboGrabacion->setCurrentIndex(static_cast<int>(i));
+}
+
+RecordingFormat TFrmOpciones::recordingFormat() const
+{
+    const int index = ComboGrabacion->currentIndex();
+    return index >= 0 && index < static_cast<int>(kRecordingFormats.size())
+        ? kRecordingFormats[static_cast<std::size_t>(index)].format
+        : kDefaultRecordingFormat;
 }
 
 void TFrmOpciones::WriteRecordingOptions()
 {
     if (SpinCuadros->value() == storedFps_ && CheckPuntero->isChecked() == storedPointer_
-        && CheckCompacto->isChecked() == storedCompact_)
+        && CheckCompacto->isChecked() == storedCompact_ && recordingFormat() == storedFormat_)
         return;
     storedFps_ = SpinCuadros->value();
     storedPointer_ = CheckPuntero->isChecked();
     storedCompact_ = CheckCompacto->isChecked();
+    storedFormat_ = recordingFormat();
     // One pass over the file; a file that cannot be written keeps the old
     // values, and this run goes on with the new ones.
     TProfileFile file(SettingsFilePath());
@@ -294,6 +317,7 @@ void TFrmOpciones::WriteRecordingOptions()
         CheckPuntero->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     file.writeString(settings::kSection, settings::kRecordCompact,
         CheckCompacto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    file.writeString(settings::kSection, settings::kRecordFormat, SettingsNameFor(storedFormat_));
     file.save();
 }
 

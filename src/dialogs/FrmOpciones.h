@@ -6,6 +6,7 @@
 // the settings file). The two hot keys are the main window's: the dialog
 // shows them and hands it new ones when the user accepts.
 #include "dialogs/FolderDialog.h"
+#include "kinds/CaptureKinds.h"
 
 #include <QDialog>
 
@@ -49,7 +50,8 @@ public:
     QLabel* Label7 = nullptr;
     QSpinBox* SpinCuadros = nullptr;       // frames a second of a recording
     QCheckBox* CheckPuntero = nullptr;     // "Mostrar puntero" in recorded frames
-    QCheckBox* CheckCompacto = nullptr;    // the compact GIF: near colours, smaller files
+    QComboBox* ComboGrabacion = nullptr;   // the recordings' format, in kRecordingFormats' order: kRecordingFormats' labels
+    QCheckBox* CheckCompacto = nullptr;    // the compact mode: a GIF of near colours, a lossy WebP; smaller files
     QLabel* Label8 = nullptr;
     QKeySequenceEdit* HotKeyCapturar = nullptr; // the capture's hot key
     QLabel* Label9 = nullptr;
@@ -85,6 +87,8 @@ public slots:
     void ReadRecordingOptions();
     // Keeps them there when they changed; called when the dialog closes.
     void WriteRecordingOptions();
+    // The format chosen in the list.
+    RecordingFormat recordingFormat() const;
 
     // "Aceptar" and Enter: the keys typed are handed over first; a key that
     // is refused keeps the dialog open, and the user is told why.
@@ -109,6 +113,7 @@ private:
     int storedFps_ = 0;
     bool storedPointer_ = false;
     bool storedCompact_ = false;
+    RecordingFormat storedFormat_ = kDefaultRecordingFormat;
 };
 
 } // namespace lv

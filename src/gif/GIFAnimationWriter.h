@@ -31,6 +31,7 @@
 #include "gif/ExactColorIndex.h"
 #include "gif/GIFTypes.h"
 #include "gif/InexactPixels.h"
+#include "platform/AnimationWriter.h"
 #include "platform/Stream.h"
 
 #include <array>
@@ -42,19 +43,15 @@
 
 namespace lv::gif {
 
-// Pixels of one frame: rows of 32-bit pixels (blue, green, red, unused).
-struct TFrameRows {
-    const std::uint8_t* pixels = nullptr;
-    std::size_t stride = 0; // bytes from one row to the next
-};
+using lv::TFrameRows;
 
-class TGIFAnimationWriter {
+class TGIFAnimationWriter final : public lv::IAnimationWriter {
 public:
     // Nothing is written before the first frame. The size is that of every
     // frame (1 to 65535 each way, else "Invalid image dimensions").
     TGIFAnimationWriter(lv::Stream& target, int width, int height, TGIFQuality quality = TGIFQuality::Exact);
     // Finishes the file when Finish() was not called; errors are swallowed.
-    ~TGIFAnimationWriter();
+    ~TGIFAnimationWriter() override;
     TGIFAnimationWriter(const TGIFAnimationWriter&) = delete;
     TGIFAnimationWriter& operator=(const TGIFAnimationWriter&) = delete;
 
@@ -62,17 +59,17 @@ public:
     // not go back). A frame equal to the one before adds nothing: the frame
     // before simply lasts longer. After a failed write every call raises the
     // same "Stream write error".
-    void AddFrame(const TFrameRows& frame, std::int64_t timeUs);
+    void AddFrame(const TFrameRows& frame, std::int64_t timeUs) override;
     // Lets the newest frame last until `endTimeUs`. The file already ends
     // with a trailer; a file without frames gets its header and trailer.
-    void Finish(std::int64_t endTimeUs);
+    void Finish(std::int64_t endTimeUs) override;
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     // Frames in the file so far.
-    std::size_t FramesWritten() const { return framesWritten_; }
+    std::size_t FramesWritten() const override { return framesWritten_; }
     // Frames that showed nothing new and were folded into the one before.
-    std::size_t FramesUnchanged() const { return framesUnchanged_; }
+    std::size_t FramesUnchanged() const override { return framesUnchanged_; }
     // Centiseconds of all delays made final.
     std::int64_t TotalDelay() const { return writtenCs_; }
 

@@ -39,6 +39,47 @@ constexpr const OutputFormatNames& NamesOf(OutputFormat format)
     return kOutputFormats.back();
 }
 
+// What a recording is written as: the file's extension (the command line picks
+// the format by it), its name in the settings file ("FormatoGrabacion") and
+// in the options dialog's list, which lists them in this order.
+enum class RecordingFormat { Gif, WebP };
+
+struct RecordingFormatNames {
+    RecordingFormat format;
+    std::string_view extension;
+    std::string_view settingsName;
+    std::string_view label;
+};
+
+inline constexpr std::array<RecordingFormatNames, 2> kRecordingFormats{{
+    {RecordingFormat::Gif, ".gif", "GIF", "GIF"},
+    {RecordingFormat::WebP, ".webp", "WEBP", "WebP"},
+}};
+
+constexpr const RecordingFormatNames& NamesOf(RecordingFormat format)
+{
+    for (const auto& names : kRecordingFormats)
+        if (names.format == format)
+            return names;
+    return kRecordingFormats.front();
+}
+
+// The format of a recording into `path`: WebP for a name ending in ".webp"
+// in any case, else GIF (standard output, "-", too).
+constexpr RecordingFormat RecordingFormatOfPath(std::string_view path)
+{
+    const std::string_view webp = NamesOf(RecordingFormat::WebP).extension;
+    if (path.size() <= webp.size())
+        return RecordingFormat::Gif;
+    const std::string_view tail = path.substr(path.size() - webp.size());
+    for (std::size_t i = 0; i < webp.size(); ++i) {
+        const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
+        if (c != webp[i])
+            return RecordingFormat::Gif;
+    }
+    return RecordingFormat::WebP;
+}
+
 // Start values of the options, in the window and on the command line alike.
 inline constexpr std::string_view kDefaultNamePattern = "%d-%m-%a %h.%m.%s %n";
 inline constexpr int kDefaultJpegQuality = 80;
@@ -49,8 +90,10 @@ inline constexpr int kDefaultRecordFps = 15;
 inline constexpr int kMinRecordFps = 5;
 inline constexpr int kMaxRecordFps = 30;
 inline constexpr bool kDefaultRecordPointer = true;
-// Recording: the compact GIF (near colours, smaller files) rather than the exact one.
+// Recording: the compact mode (a GIF of near colours, a lossy WebP: smaller
+// files) rather than the exact one, and the format.
 inline constexpr bool kDefaultRecordCompact = false;
+inline constexpr RecordingFormat kDefaultRecordingFormat = RecordingFormat::Gif;
 
 // The entries of the options dialog's palette list, in list order:
 // "Optimizada", "256 colores", "4 grises", "Monocromo".

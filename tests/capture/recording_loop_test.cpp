@@ -1,6 +1,7 @@
 // The grab loop of a recording against a clock of the test's own: how many
 // grabs, when, and what the file says about them.
 #include "capture/RecordingLoop.h"
+#include "gif/GIFAnimationWriter.h"
 #include "platform/Errors.h"
 #include "support/Decoders.h"
 #include "support/GatedStream.h"
@@ -8,12 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kW = 24, kH = 16;
+
+// The encoder's writer: a GIF of the test's frame size into `target`.
+std::unique_ptr<lv::IAnimationWriter> GifWriter(lv::Stream& target)
+{
+    return std::make_unique<lv::gif::TGIFAnimationWriter>(target, kW, kH);
+}
 // The fake clock lets grabs come faster than any encoder: with a slot for
 // every grab none is skipped.
 constexpr std::size_t kSlots = 64;
@@ -96,7 +104,7 @@ TEST(RecordingLoop, GrabsOnTheTicksAndTheFileLastsTheDuration)
         Scene scene;
         scene.grabCostUs = c.grabCostUs;
         lv::MemoryStream file;
-        lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+        lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
         const std::int64_t start = scene.clock.now;
         const lv::TRecordingResult r =
             lv::RecordFrames(scene.Function(), encoder, c.fps, 1000000, scene.stop, scene.clock);
@@ -132,7 +140,7 @@ TEST(RecordingLoop, TicksWithoutAFreeSlotAreSkippedUngrabbedAndTheDelaysStayTrue
         lv::test::GatedStream disk;
         scene.clock.stalledDisk = &disk;
         scene.clock.openDiskAtUs = scene.clock.now + 1000000;
-        lv::gif::TGIFRecordingEncoder encoder(disk, kW, kH, slots);
+        lv::TRecordingEncoder encoder(GifWriter(disk), slots);
         const lv::TRecordingResult r =
             lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
         EXPECT_EQ(r.frames, 10u);
@@ -159,7 +167,7 @@ TEST(RecordingLoop, AHeldOrSpoiltGrabLetsTheFrameBeforeLastOn)
         Scene scene;
         (spoilt ? scene.spoiltAt : scene.unchangedAt) = {2, 3, 7};
         lv::MemoryStream file;
-        lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+        lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
         const lv::TRecordingResult r =
             lv::RecordFrames(scene.Function(), encoder, 10, 1000000, scene.stop, scene.clock);
         EXPECT_EQ(r.frames, 10u);
@@ -185,7 +193,7 @@ TEST(RecordingLoop, TicksPassedDuringASlowGrabAreSkippedUpToTheStop)
     scene.grabCostUs = 250000;
     scene.stopAfter = 2;
     lv::MemoryStream file;
-    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
     std::atomic<std::size_t> skippedSoFar{0};
     const lv::TRecordingResult r =
         lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock, &skippedSoFar);
@@ -203,7 +211,7 @@ TEST(RecordingLoop, AStopEndsTheFileAtTheStop)
     Scene scene;
     scene.stopAfter = 3;
     lv::MemoryStream file;
-    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
     const lv::TRecordingResult r =
         lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock);
     EXPECT_TRUE(r.stopped);
@@ -221,7 +229,7 @@ TEST(RecordingLoop, AStopBeforeTheFirstGrabStillGetsOneFrame)
     Scene scene;
     scene.stop = true;
     lv::MemoryStream file;
-    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
     const lv::TRecordingResult r =
         lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock);
     EXPECT_TRUE(r.stopped);
@@ -234,7 +242,7 @@ TEST(RecordingLoop, AFailedGrabStillLeavesAFileOfTheFramesBefore)
     Scene scene;
     scene.throwAt = 4;
     lv::MemoryStream file;
-    lv::gif::TGIFRecordingEncoder encoder(file, kW, kH, kSlots);
+    lv::TRecordingEncoder encoder(GifWriter(file), kSlots);
     EXPECT_THROW(lv::RecordFrames(scene.Function(), encoder, 10, 10000000, scene.stop, scene.clock),
         lv::OutOfResourcesError);
     const auto gif = lv::test::DecodeAnimationWithGiflib(file.data());

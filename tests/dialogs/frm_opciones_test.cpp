@@ -112,7 +112,8 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
         {"SpinCuadros", {8, 229, 50, 21}, ""},
         {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
-        {"CheckCompacto", {8, 253, 265, 21}, "GIF compacto (archivos más pequeños)"},
+        {"ComboGrabacion", {8, 253, 64, 21}, "GIF"},
+        {"CheckCompacto", {80, 253, 193, 21}, "Compacto (archivos más pequeños)"},
         {"Label8", {8, 287, 0, 0}, "Hot-key para capturar:"},
         {"HotKeyCapturar", {140, 284, 133, 21}, ""},
         {"Label9", {8, 314, 0, 0}, "Hot-key para grabar GIF:"},
@@ -146,6 +147,11 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
     for (int i = 0; i < palettes.size(); ++i)
         EXPECT_EQ(d.ComboPaleta->itemText(i), palettes[i]);
     EXPECT_EQ(d.ComboPaleta->currentIndex(), 0);
+    EXPECT_FALSE(d.ComboGrabacion->isEditable());
+    const QStringList recordingFormats{"GIF", "WebP"};
+    ASSERT_EQ(d.ComboGrabacion->count(), recordingFormats.size());
+    for (int i = 0; i < recordingFormats.size(); ++i)
+        EXPECT_EQ(d.ComboGrabacion->itemText(i), recordingFormats[i]);
 
     EXPECT_EQ(d.CompresionJPG->orientation(), Qt::Horizontal);
     EXPECT_EQ(d.CompresionJPG->minimum(), 1);
@@ -388,19 +394,21 @@ TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
 {
     struct Case {
         const char* fps;     // nullptr: no such key
-        const char* pointer; // and the compact GIF's key, read the same way
+        const char* pointer; // and the compact mode's key, read the same way
         int expectedFps;
         bool expectedPointer;
+        const char* format = nullptr; // "FormatoGrabacion"
+        const char* expectedFormat = "GIF";
     };
     const Case cases[] = {
         {nullptr, nullptr, 15, true},
-        {"5", "0", 5, false},
-        {" 30 ", "1", 30, true},
-        {"4", "2", 15, true},
-        {"31", "no", 15, true},
-        {"-10", "", 15, true},
-        {"12x", "0x", 15, true},
-        {"1e1", "01", 15, true},
+        {"5", "0", 5, false, "WEBP", "WebP"},
+        {" 30 ", "1", 30, true, " WEBP ", "WebP"},
+        {"4", "2", 15, true, "webp"},
+        {"31", "no", 15, true, "GIF"},
+        {"-10", "", 15, true, ""},
+        {"12x", "0x", 15, true, "PNG"},
+        {"1e1", "01", 15, true, "WEBP\xff"},
         {"99999999999999999999", "1", 15, true},
         {"", "\xff", 15, true},
     };
@@ -413,11 +421,14 @@ TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
             WritePrivateProfileString(kSection, "GrabacionPuntero", QString::fromUtf8(c.pointer), SettingsFilePath());
             WritePrivateProfileString(kSection, "GrabacionCompacta", QString::fromUtf8(c.pointer), SettingsFilePath());
         }
+        if (c.format)
+            WritePrivateProfileString(kSection, "FormatoGrabacion", QString::fromUtf8(c.format), SettingsFilePath());
         TFrmOpciones& d = make();
         EXPECT_EQ(d.SpinCuadros->value(), c.expectedFps);
         EXPECT_EQ(d.CheckPuntero->isChecked(), c.expectedPointer);
         // Off unless the file says "1": the exact GIF is the default.
         EXPECT_EQ(d.CheckCompacto->isChecked(), c.pointer && QString::fromUtf8(c.pointer).trimmed() == u"1");
+        EXPECT_EQ(d.ComboGrabacion->currentText(), c.expectedFormat);
     }
 }
 
@@ -434,6 +445,7 @@ TEST_F(OptionsDialog, RecordingOptionsAreKeptWhenTheDialogCloses)
             d.SpinCuadros->setValue(25);
             d.CheckPuntero->setChecked(false);
             d.CheckCompacto->setChecked(true);
+            d.ComboGrabacion->setCurrentIndex(1);
             d.BitBtn1->click();
         });
         d.exec();
@@ -441,11 +453,13 @@ TEST_F(OptionsDialog, RecordingOptionsAreKeptWhenTheDialogCloses)
     EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionCuadros", "", SettingsFilePath()), "25");
     EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionPuntero", "", SettingsFilePath()), "0");
     EXPECT_EQ(GetPrivateProfileString(kSection, "GrabacionCompacta", "", SettingsFilePath()), "1");
+    EXPECT_EQ(GetPrivateProfileString(kSection, "FormatoGrabacion", "", SettingsFilePath()), "WEBP");
     EXPECT_EQ(GetPrivateProfileString(kSection, "HotKey", "", SettingsFilePath()), "Ctrl+F11");
     TFrmOpciones& d = make();
     EXPECT_EQ(d.SpinCuadros->value(), 25);
     EXPECT_FALSE(d.CheckPuntero->isChecked());
     EXPECT_TRUE(d.CheckCompacto->isChecked());
+    EXPECT_EQ(d.ComboGrabacion->currentText(), "WebP");
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The recording encoder's queue: a bounded number of frames wait for the
 // encoding thread, the rest are skipped and counted, and what is encoded
 // still lasts as long as the clock says.
-#include "gif/GIFRecordingEncoder.h"
+#include "platform/RecordingEncoder.h"
+#include "gif/GIFAnimationWriter.h"
 #include "platform/Errors.h"
 #include "support/Decoders.h"
 #include "support/FillingStream.h"
@@ -11,15 +12,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-using lv::gif::TFrameLoan;
-using lv::gif::TGIFRecordingEncoder;
+using lv::TFrameLoan;
+using lv::TRecordingEncoder;
 using lv::test::GatedStream;
 
 constexpr int kW = 32, kH = 24;
+
+// The encoder's writer: a GIF of the test's frame size into `target`.
+std::unique_ptr<lv::IAnimationWriter> GifWriter(lv::Stream& target)
+{
+    return std::make_unique<lv::gif::TGIFAnimationWriter>(target, kW, kH);
+}
 
 // Frame i: a grey background with a bar at column i, so every frame differs.
 std::vector<std::uint32_t> BarFrame(int i)
@@ -32,7 +40,7 @@ std::vector<std::uint32_t> BarFrame(int i)
 
 // What a grabber does with a frame: borrows a slot, writes the frame into
 // it and queues it. False when the frame was skipped.
-bool Offer(TGIFRecordingEncoder& encoder, const std::vector<std::uint32_t>& pixels, std::int64_t timeUs)
+bool Offer(TRecordingEncoder& encoder, const std::vector<std::uint32_t>& pixels, std::int64_t timeUs)
 {
     TFrameLoan slot = encoder.Lend();
     if (!slot)
@@ -47,7 +55,7 @@ TEST(RecordingEncoder, FramesBeyondTheSlotsAreSkippedAndTheDelaysStayTrue)
     for (const std::size_t slots : {std::size_t{1}, std::size_t{3}}) {
         SCOPED_TRACE("slots " + std::to_string(slots));
         GatedStream disk;
-        TGIFRecordingEncoder encoder(disk, kW, kH, slots);
+        TRecordingEncoder encoder(GifWriter(disk), slots);
         std::vector<std::vector<std::uint32_t>> frames;
         std::vector<bool> taken;
         for (int i = 0; i < 10; ++i) {
@@ -77,7 +85,7 @@ TEST(RecordingEncoder, FramesBeyondTheSlotsAreSkippedAndTheDelaysStayTrue)
 TEST(RecordingEncoder, ALoanDroppedUnqueuedGivesItsSlotBack)
 {
     lv::MemoryStream disk;
-    TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+    TRecordingEncoder encoder(GifWriter(disk), 1);
     {
         const TFrameLoan slot = encoder.Lend();
         ASSERT_TRUE(slot);
@@ -97,7 +105,7 @@ TEST(RecordingEncoder, ALoanDroppedUnqueuedGivesItsSlotBack)
 TEST(RecordingEncoder, ALoanHoldsTheNewestFrameOnlyWhileItIsIntact)
 {
     lv::MemoryStream disk;
-    TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+    TRecordingEncoder encoder(GifWriter(disk), 1);
     const auto lend = [&] {
         TFrameLoan slot;
         while (!(slot = encoder.Lend())) // the thread has the one slot for a moment
@@ -146,7 +154,7 @@ TEST(RecordingEncoder, RefusesAFrameThatIsNotTheRecordingsShape)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lv::MemoryStream disk;
-        TGIFRecordingEncoder encoder(disk, kW, kH, 1);
+        TRecordingEncoder encoder(GifWriter(disk), 1);
         TFrameLoan slot = encoder.Lend();
         ASSERT_TRUE(slot);
         slot.Frame() = lv::Bitmap(c.width, c.height, c.format);
@@ -159,7 +167,7 @@ TEST(RecordingEncoder, RefusesAFrameThatIsNotTheRecordingsShape)
 TEST(RecordingEncoder, KeepsUpWhenTheDiskDoes)
 {
     lv::MemoryStream disk;
-    TGIFRecordingEncoder encoder(disk, kW, kH);
+    TRecordingEncoder encoder(GifWriter(disk));
     std::size_t taken = 0;
     for (int i = 0; i < 30; ++i) {
         const auto frame = BarFrame(i);
@@ -176,7 +184,7 @@ TEST(RecordingEncoder, KeepsUpWhenTheDiskDoes)
 TEST(RecordingEncoder, AFullDiskStopsItAndTheFileStaysAGif)
 {
     lv::test::FillingStream disk(2000);
-    TGIFRecordingEncoder encoder(disk, kW, kH);
+    TRecordingEncoder encoder(GifWriter(disk));
     int i = 0;
     for (; i < 500 && !encoder.Failed(); ++i) {
         const auto frame = BarFrame(i);

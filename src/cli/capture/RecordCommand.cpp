@@ -141,8 +141,14 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     const QRect area = onScreen(wanted, *desktop);
     if (area.isEmpty() && !wanted.isEmpty())
         return 1;
-    if (!IsRecordableArea(area)) {
+    const RecordingFormat format = RecordingFormatOfPath(options.output);
+    if (area.isEmpty()) {
         std::fputs("lentevisor-cli: there is no area to record\n", stderr);
+        return 1;
+    }
+    if (!IsRecordableArea(area, format)) {
+        std::fprintf(stderr, "lentevisor-cli: the area %s is larger than a %s file can hold\n", rectText(area).c_str(),
+            format == RecordingFormat::WebP ? "WebP" : "GIF");
         return 1;
     }
 
@@ -150,6 +156,7 @@ int RunRecord(const RecordOptions& options, int argc, char** argv)
     request.area = area;
     request.fps = options.fps;
     request.pointer = options.pointer;
+    request.format = format;
     request.quality = options.quality;
     request.durationUs = options.durationUs;
     // Before the file: a desktop that gives no frames leaves the user's file as it was.

@@ -1,11 +1,11 @@
-#include "gif/GIFRecordingEncoder.h"
+#include "platform/RecordingEncoder.h"
 
 #include "platform/Errors.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace lv::gif {
+namespace lv {
 
 TFrameLoan::TFrameLoan(TFrameLoan&& other) noexcept
     : owner_(std::exchange(other.owner_, nullptr)), slot_(other.slot_), holdsNewest_(other.holdsNewest_)
@@ -36,10 +36,11 @@ void TFrameLoan::GiveBack() noexcept
         std::exchange(owner_, nullptr)->GiveBack(slot_);
 }
 
-TGIFRecordingEncoder::TGIFRecordingEncoder(
-    lv::Stream& target, int width, int height, std::size_t slots, TGIFQuality quality)
-    : writer_(target, width, height, quality), slots_(std::max<std::size_t>(slots, 1))
+TRecordingEncoder::TRecordingEncoder(std::unique_ptr<IAnimationWriter> writer, std::size_t slots)
+    : writer_(std::move(writer)), slots_(std::max<std::size_t>(slots, 1))
 {
+    const int width = writer_->Width();
+    const int height = writer_->Height();
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         // Every byte is the grab's to write before the thread reads one.
         slots_[i].frame = lv::Bitmap::ForOverwrite(width, height, lv::PixelFormat::Bits32, true);
@@ -49,7 +50,7 @@ TGIFRecordingEncoder::TGIFRecordingEncoder(
     thread_ = std::thread([this] { Run(); });
 }
 
-TGIFRecordingEncoder::~TGIFRecordingEncoder()
+TRecordingEncoder::~TRecordingEncoder()
 {
     try {
         if (!finished_)
@@ -60,7 +61,7 @@ TGIFRecordingEncoder::~TGIFRecordingEncoder()
     Stop();
 }
 
-TFrameLoan TGIFRecordingEncoder::Lend()
+TFrameLoan TRecordingEncoder::Lend()
 {
     const std::lock_guard lock(mutex_);
     ++offered_;
@@ -81,13 +82,13 @@ TFrameLoan TGIFRecordingEncoder::Lend()
     return {*this, slot, holdsNewest};
 }
 
-void TGIFRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
+void TRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
 {
     if (loan.owner_ != this)
         throw InvalidGraphicOperation("The frame was not lent by this encoder");
     // The slot is the grabber's alone until it is queued.
     TSlot& s = slots_[loan.slot_];
-    if (s.frame.width() != writer_.Width() || s.frame.height() != writer_.Height()
+    if (s.frame.width() != writer_->Width() || s.frame.height() != writer_->Height()
         || s.frame.pixelFormat() != lv::PixelFormat::Bits32)
         throw InvalidGraphic("The grabbed frame is not the size of the recording");
     s.timeUs = timeUs;
@@ -102,13 +103,13 @@ void TGIFRecordingEncoder::Queue(TFrameLoan loan, std::int64_t timeUs)
     queued_.notify_one();
 }
 
-void TGIFRecordingEncoder::GiveBack(std::size_t slot)
+void TRecordingEncoder::GiveBack(std::size_t slot)
 {
     const std::lock_guard lock(mutex_);
     free_.push_back(slot);
 }
 
-void TGIFRecordingEncoder::Run()
+void TRecordingEncoder::Run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -122,7 +123,7 @@ void TGIFRecordingEncoder::Run()
         std::exception_ptr error;
         try {
             const TSlot& s = slots_[slot];
-            writer_.AddFrame({s.frame.bits(), s.frame.stride()}, s.timeUs);
+            writer_->AddFrame({s.frame.bits(), s.frame.stride()}, s.timeUs);
         } catch (...) {
             error = std::current_exception();
         }
@@ -138,7 +139,7 @@ void TGIFRecordingEncoder::Run()
     }
 }
 
-void TGIFRecordingEncoder::Stop()
+void TRecordingEncoder::Stop()
 {
     {
         const std::lock_guard lock(mutex_);
@@ -149,7 +150,7 @@ void TGIFRecordingEncoder::Stop()
         thread_.join();
 }
 
-void TGIFRecordingEncoder::Finish(std::int64_t endTimeUs)
+void TRecordingEncoder::Finish(std::int64_t endTimeUs)
 {
     if (finished_)
         return;
@@ -157,25 +158,25 @@ void TGIFRecordingEncoder::Finish(std::int64_t endTimeUs)
     finished_ = true;
     if (error_)
         std::rethrow_exception(error_);
-    writer_.Finish(endTimeUs);
+    writer_->Finish(endTimeUs);
 }
 
-bool TGIFRecordingEncoder::Failed() const
+bool TRecordingEncoder::Failed() const
 {
     const std::lock_guard lock(mutex_);
     return error_ != nullptr;
 }
 
-std::size_t TGIFRecordingEncoder::Skipped() const
+std::size_t TRecordingEncoder::Skipped() const
 {
     const std::lock_guard lock(mutex_);
     return skipped_;
 }
 
-std::size_t TGIFRecordingEncoder::Offered() const
+std::size_t TRecordingEncoder::Offered() const
 {
     const std::lock_guard lock(mutex_);
     return offered_;
 }
 
-} // namespace lv::gif
+} // namespace lv

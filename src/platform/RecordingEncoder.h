@@ -6,28 +6,25 @@
 // memory stays bounded when the encoder falls behind. A skipped frame changes
 // no delay: the frame before it simply lasts until the next frame that is
 // encoded, as the clock says.
-#include "gif/GIFAnimationWriter.h"
+#include "platform/AnimationWriter.h"
 #include "platform/Bitmap.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace lv {
-class Stream;
-}
 
-namespace lv::gif {
-
-class TGIFRecordingEncoder;
+class TRecordingEncoder;
 
 // A free slot lent to the grabber: a 32-bit bitmap of the recording's size,
 // holding whatever frame it held before, to be overwritten whole. It goes to
-// the encoder with TGIFRecordingEncoder::Queue; a loan dropped unqueued (a
+// the encoder with TRecordingEncoder::Queue; a loan dropped unqueued (a
 // grab that failed) gives the slot back. An empty loan lends nothing: no slot
 // was free, and that frame is skipped. The slot holding the frame queued last
 // is lent first once it is free: queued again untouched, it repeats that
@@ -47,30 +44,30 @@ public:
     bool HoldsNewest() const { return holdsNewest_; }
 
 private:
-    friend class TGIFRecordingEncoder;
-    TFrameLoan(TGIFRecordingEncoder& owner, std::size_t slot, bool holdsNewest)
+    friend class TRecordingEncoder;
+    TFrameLoan(TRecordingEncoder& owner, std::size_t slot, bool holdsNewest)
         : owner_(&owner), slot_(slot), holdsNewest_(holdsNewest)
     {
     }
     void GiveBack() noexcept;
 
-    TGIFRecordingEncoder* owner_ = nullptr;
+    TRecordingEncoder* owner_ = nullptr;
     std::size_t slot_ = 0;
     bool holdsNewest_ = false;
 };
 
-class TGIFRecordingEncoder {
+class TRecordingEncoder {
 public:
     static constexpr std::size_t kDefaultSlots = 3;
 
-    // Allocates `slots` (at least 1) frames of width × height and starts the thread.
-    TGIFRecordingEncoder(lv::Stream& target, int width, int height, std::size_t slots = kDefaultSlots,
-        TGIFQuality quality = TGIFQuality::Exact);
+    // Allocates `slots` (at least 1) frames of the writer's size and starts
+    // the thread, which hands them to `writer`.
+    explicit TRecordingEncoder(std::unique_ptr<IAnimationWriter> writer, std::size_t slots = kDefaultSlots);
     // Finishes the file at the last frame queued when Finish() was not called;
     // errors are swallowed. No loan may outlive the encoder.
-    ~TGIFRecordingEncoder();
-    TGIFRecordingEncoder(const TGIFRecordingEncoder&) = delete;
-    TGIFRecordingEncoder& operator=(const TGIFRecordingEncoder&) = delete;
+    ~TRecordingEncoder();
+    TRecordingEncoder(const TRecordingEncoder&) = delete;
+    TRecordingEncoder& operator=(const TRecordingEncoder&) = delete;
 
     // A free slot for the frame about to be grabbed; an empty loan when the
     // frame is skipped: no slot free, or the encoder has failed or finished.
@@ -82,14 +79,14 @@ public:
     // Encodes what is queued, lets the last frame last until `endTimeUs`,
     // stops the thread and raises the error that stopped the encoder, if any
     // (a full disk: StreamError "Stream write error"). The file on the target
-    // is a GIF of the frames written either way.
+    // is an animation of the frames written either way.
     void Finish(std::int64_t endTimeUs);
 
     // True once a frame could not be written: the recording should stop.
     bool Failed() const;
     std::size_t Skipped() const; // frames Lend had no slot for
     std::size_t Offered() const; // frames Lend was asked for
-    const TGIFAnimationWriter& Writer() const { return writer_; } // read it after Finish()
+    const IAnimationWriter& Writer() const { return *writer_; } // read it after Finish()
 
 private:
     friend class TFrameLoan;
@@ -102,7 +99,7 @@ private:
     void Stop(); // ends the thread after the queue is empty
     void GiveBack(std::size_t slot);
 
-    TGIFAnimationWriter writer_;
+    const std::unique_ptr<IAnimationWriter> writer_;
     std::vector<TSlot> slots_;
 
     mutable std::mutex mutex_;
@@ -127,4 +124,4 @@ private:
     std::thread thread_; // last: starts once everything above is ready
 };
 
-} // namespace lv::gif
+} // namespace lv
