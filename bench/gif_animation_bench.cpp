@@ -6,12 +6,14 @@
 // DIR/lentevisor.gif, for bench/record-size.sh to hand the same frames to
 // ImageMagick, and exits.
 //   gif_animation_bench --encode|--encode-compact FPS OUT.gif FRAME.ppm...
+//   gif_animation_bench --encode-webp|--encode-webp-lossy FPS OUT.webp FRAME.ppm...
 // encodes binary PPM frames (maxval 255) taken at FPS in the exact or the
-// compact mode, for bench/record-compare.sh to give every GIF writer the
-// very same frames.
+// compact GIF mode, or as a lossless or lossy WebP, for the bench scripts to
+// give every writer the very same frames.
 #include "gif/GIFAnimationWriter.h"
 #include "BenchSupport.h"
 #include "platform/Stream.h"
+#include "webp/WebPAnimationWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,23 +169,39 @@ bool ReadPpm(const char* path, int& width, int& height, std::vector<std::uint32_
     return read;
 }
 
-int Encode(int fps, const char* out, int count, char** frames, TGIFQuality quality)
+using WriterMaker = std::function<std::unique_ptr<IAnimationWriter>(Stream&, int width, int height)>;
+
+int Encode(int fps, const char* out, int count, char** frames, const WriterMaker& make)
 {
     int width = 0, height = 0;
     std::vector<std::uint32_t> px;
     if (count < 1 || fps < 1 || !ReadPpm(frames[0], width, height, px))
         return 1;
     FileStream file(out);
-    TGIFAnimationWriter writer(file, width, height, quality);
+    const std::unique_ptr<IAnimationWriter> writer = make(file, width, height);
     for (int i = 0; i < count; ++i) {
         int w = 0, h = 0;
         if (!ReadPpm(frames[i], w, h, px) || w != width || h != height)
             return 1;
-        writer.AddFrame({reinterpret_cast<const std::uint8_t*>(px.data()), 4 * static_cast<std::size_t>(width)},
+        writer->AddFrame({reinterpret_cast<const std::uint8_t*>(px.data()), 4 * static_cast<std::size_t>(width)},
             std::int64_t{i} * 1000000 / fps);
     }
-    writer.Finish(std::int64_t{count} * 1000000 / fps);
+    writer->Finish(std::int64_t{count} * 1000000 / fps);
     return 0;
+}
+
+WriterMaker Gif(TGIFQuality quality)
+{
+    return [quality](Stream& file, int width, int height) {
+        return std::make_unique<TGIFAnimationWriter>(file, width, height, quality);
+    };
+}
+
+WriterMaker WebP(webp::TWebPCompression compression)
+{
+    return [compression](Stream& file, int width, int height) {
+        return std::make_unique<webp::TWebPAnimationWriter>(file, width, height, compression);
+    };
 }
 
 } // namespace
@@ -190,10 +210,15 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
-    if (argc >= 5 && std::strcmp(argv[1], "--encode") == 0)
-        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4, TGIFQuality::Exact);
-    if (argc >= 5 && std::strcmp(argv[1], "--encode-compact") == 0)
-        return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4, TGIFQuality::Compact);
+    const std::pair<const char*, WriterMaker> modes[] = {
+        {"--encode", Gif(TGIFQuality::Exact)},
+        {"--encode-compact", Gif(TGIFQuality::Compact)},
+        {"--encode-webp", WebP(webp::TWebPCompression::Lossless)},
+        {"--encode-webp-lossy", WebP(webp::TWebPCompression::Lossy)},
+    };
+    for (const auto& [mode, make] : modes)
+        if (argc >= 5 && std::strcmp(argv[1], mode) == 0)
+            return Encode(std::atoi(argv[2]), argv[3], argc - 4, argv + 4, make);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,7 +8,8 @@
 # each round, so that they meet the same load on a shared machine.
 # LV_BENCH_ROUNDS sets the rounds (default 1), LV_BENCH_SECONDS the length of
 # each recording (default 60), LV_RECORD_QUALITY the recording's --quality
-# (exact or compact; unset: the default).
+# (exact or compact; unset: the default), LV_RECORD_FORMAT the file's format
+# (gif or webp; default gif).
 # Needs: xvfb openbox x11-apps xterm imagemagick time procps python3.
 # Prints for each recording: peak RSS of the recording process, frames due
 # (the file's length, the sum of its delays, × fps), frames skipped (as the
@@ -50,12 +51,24 @@ xclock -digital -strftime '%H:%M:%S' -update 1 -geometry 300x60+1500+40 & scene+
 xterm -geometry 100x40+200+150 -e sh -c 'while :; do date +%T.%N; sleep 0.03; done' & scene+=($!)
 sleep 2
 
-# Frames in a GIF (its image descriptors) and its length in centiseconds
-# (the delays of its graphic control extensions), from a walk over its blocks.
-gif_frames_and_length() {
+# Frames in a GIF (its image descriptors) or a WebP (its ANMF chunks) and its
+# length in centiseconds (the delays of its graphic control extensions, the
+# durations of its frames), from a walk over its blocks or chunks.
+frames_and_length() {
     python3 - "$1" <<'EOF'
 import sys
 d = open(sys.argv[1], 'rb').read()
+if d[:4] == b'RIFF':
+    end = 8 + int.from_bytes(d[4:8], 'little')
+    p, n, ms = 12, 0, 0
+    while p + 8 <= end:
+        size = int.from_bytes(d[p + 4:p + 8], 'little')
+        if d[p:p + 4] == b'ANMF':
+            n += 1
+            ms += int.from_bytes(d[p + 20:p + 23], 'little')
+        p += 8 + size + (size & 1)
+    print(n, ms // 10)
+    sys.exit()
 p = 13 + (3 << ((d[10] & 7) + 1) if d[10] & 0x80 else 0)
 n = cs = 0
 def skip_blocks(p):
@@ -79,7 +92,7 @@ EOF
 }
 
 record() { # build fps round
-    local cli=$1/src/cli/lentevisor-cli fps=$2 gif=$work/rec.gif log=$work/time.txt err=$work/err.txt
+    local cli=$1/src/cli/lentevisor-cli fps=$2 gif=$work/rec.${LV_RECORD_FORMAT:-gif} log=$work/time.txt err=$work/err.txt
     # /usr/bin/time ignores SIGINT itself: the signal goes to its child (which
     # lentevisor-cli turned into the recording program by exec).
     local quality=()
@@ -98,7 +111,7 @@ record() { # build fps round
     wait "$timer"
     t1=$(date +%s%N)
     local skipped frames cs
-    read -r frames cs < <(gif_frames_and_length "$gif")
+    read -r frames cs < <(frames_and_length "$gif")
     skipped=$(sed -n 's/.*: \([0-9]*\) of [0-9]* frames were skipped.*/\1/p' "$err")
     grep -v 'frames were skipped' "$err" >&2 || true
     printf '%-24s %4d %6d %10.1f %8d %8d %8d %8s %10.3f\n' "$(basename "$1")" "$fps" "$3" \

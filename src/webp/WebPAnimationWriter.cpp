@@ -38,7 +38,7 @@ const std::uint32_t* Row(const TFrameRows& frame, int y)
 } // namespace
 
 TWebPAnimationWriter::TWebPAnimationWriter(lv::Stream& target, int width, int height, TWebPCompression compression)
-    : target_(target), width_(width), height_(height), encoder_(compression)
+    : target_(target), width_(width), height_(height), compression_(compression)
 {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         throw InvalidGraphic("Invalid image dimensions");
@@ -95,12 +95,16 @@ TWebPAnimationWriter::TRect TWebPAnimationWriter::ChangedRect(const TFrameRows& 
 void TWebPAnimationWriter::TakeRect(const TFrameRows& frame, const TRect& rect)
 {
     std::uint32_t* out = argb_.data();
+    std::size_t same = 0;
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint32_t* row = Row(frame, y) + rect.left;
         std::uint32_t* before =
             previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + rect.left;
+        std::uint32_t left = ~0u;
         for (int x = 0; x < rect.width; ++x) {
             const std::uint32_t c = row[x] & kColour;
+            same += c == left;
+            left = c;
             if (havePrevious_ && c == before[x]) {
                 *out++ = 0; // shows through from the frame before
             } else {
@@ -110,6 +114,42 @@ void TWebPAnimationWriter::TakeRect(const TFrameRows& frame, const TRect& rect)
         }
     }
     havePrevious_ = true;
+    sameAsLeft_ = same;
+}
+
+void TWebPAnimationWriter::FillTransparent(const TRect& rect)
+{
+    // libwebp may have changed the colour of the transparent pixels, never
+    // their alpha: they are the unchanged ones, whose colour `previous_` holds.
+    std::uint32_t* px = argb_.data();
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const std::uint32_t* before =
+            previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + rect.left;
+        for (int x = 0; x < rect.width; ++x, ++px)
+            if ((*px & kOpaque) == 0)
+                *px = before[x] | kOpaque;
+    }
+}
+
+void TWebPAnimationWriter::TryCompression(TWebPCompression compression, const TRect& rect)
+{
+    const auto keepIfSmaller = [this](std::span<const std::uint8_t> chunks, bool blends) {
+        if (best_.empty() || chunks.size() < best_.size()) {
+            best_.assign(chunks.begin(), chunks.end());
+            bestBlends_ = blends;
+        }
+    };
+    const std::span<const std::uint8_t> chunks =
+        encoder_.Encode(compression, argb_.data(), rect.width, rect.height, rect.width);
+    const bool transparent = encoder_.Transparent();
+    keepIfSmaller(chunks, transparent);
+    if (!transparent)
+        return;
+    // The unchanged pixels given again instead: their alpha costs more than
+    // their colour where they are few, or scattered among the changed ones,
+    // as over a window dragged across.
+    FillTransparent(rect);
+    keepIfSmaller(encoder_.Encode(compression, argb_.data(), rect.width, rect.height, rect.width), false);
 }
 
 void TWebPAnimationWriter::WriteAt(std::int64_t at, const void* data, std::size_t count)
@@ -209,10 +249,21 @@ void TWebPAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs
             writtenMs_ += newestDuration_;
         }
         TakeRect(frame, rect);
-        const std::span<const std::uint8_t> chunks = encoder_.Encode(argb_.data(), rect.width, rect.height, rect.width);
+        best_.clear();
+        const std::size_t pixels = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+        const std::size_t perMille = sameAsLeft_ * 1000 / pixels;
+        const bool lossless = compression_ == TWebPCompression::Lossless || perMille >= kTextLike;
+        if (lossless || perMille < kPhotoLike) {
+            TryCompression(lossless ? TWebPCompression::Lossless : TWebPCompression::Lossy, rect);
+        } else {
+            untried_.assign(argb_.begin(), argb_.begin() + static_cast<std::ptrdiff_t>(pixels));
+            TryCompression(TWebPCompression::Lossless, rect);
+            std::copy(untried_.begin(), untried_.end(), argb_.begin());
+            TryCompression(TWebPCompression::Lossy, rect);
+        }
         if (!headerWritten_)
             WriteHeader();
-        WriteFrame(rect, chunks, encoder_.Transparent(), timeUs);
+        WriteFrame(rect, best_, bestBlends_, timeUs);
     } catch (...) {
         // What the file shows and what this writer thinks it shows now differ.
         failed_ = true;

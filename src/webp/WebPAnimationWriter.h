@@ -3,7 +3,11 @@
 // its target stream: the RIFF header with VP8X and ANIM, then an ANMF chunk
 // per frame. The first frame covers the canvas; each later one only the
 // rectangle that changed since the one before, with the unchanged pixels in
-// it transparent and blended over what is shown.
+// it transparent and blended over what is shown, or given again opaque where
+// that compresses better. In the lossy mode a frame of text (most pixels the
+// same as their left neighbour) goes lossless, where VP8 would smear it and
+// still take more bytes; a photograph goes lossy; a frame in between is
+// tried both ways.
 //
 // The file on disk is a valid WebP at every moment: a frame is written behind
 // the last one, and the RIFF size, which readers stop at, takes it in only
@@ -47,6 +51,13 @@ public:
 
     // A VP8 frame is at most 16383 pixels a side (VP8L: 16384).
     static constexpr int kMaxSide = 16383;
+    // The lossy mode's frames with at least kTextLike (per mille) of their
+    // pixels the colour of their left neighbour go lossless, those below
+    // kPhotoLike lossy; between the two, both are tried. Measured on frames
+    // of a web page: lossless was smaller above 840, lossy below 795, and
+    // either could win between.
+    static constexpr int kTextLike = 900;
+    static constexpr int kPhotoLike = 750;
     // The shortest duration browsers honour: they show shorter frames for 100 ms.
     static constexpr int kMinDurationMs = 20;
 
@@ -61,6 +72,11 @@ private:
     // `rect` of the frame into `argb_`, pixels that did not change
     // transparent, and the frame kept in `previous_`.
     void TakeRect(const TFrameRows& frame, const TRect& rect);
+    // The transparent pixels of `argb_` opaque again, as the frame before shows them.
+    void FillTransparent(const TRect& rect);
+    // Encodes `argb_` as it is and, where it has transparent pixels, opaque;
+    // keeps the smaller in `best_` when it beats what `best_` holds.
+    void TryCompression(TWebPCompression compression, const TRect& rect);
     void WriteFrame(const TRect& rect, std::span<const std::uint8_t> chunks, bool blend, std::int64_t timeUs);
     void WriteHeader();
     std::int64_t DurationUntil(std::int64_t untilUs) const;
@@ -71,6 +87,7 @@ private:
     lv::Stream& target_;
     const int width_;
     const int height_;
+    const TWebPCompression compression_;
     TWebPFrameEncoder encoder_;
     bool headerWritten_ = false;
     bool finished_ = false;
@@ -80,6 +97,10 @@ private:
     std::vector<std::uint32_t> previous_; // the last frame's pixels, alpha left as grabbed
     bool havePrevious_ = false;
     std::vector<std::uint32_t> argb_; // the rectangle handed to libwebp
+    std::size_t sameAsLeft_ = 0; // pixels of the rectangle the colour of their left neighbour
+    std::vector<std::uint32_t> untried_; // `argb_` kept for a second compression
+    std::vector<std::uint8_t> best_;      // the smallest chunks so far
+    bool bestBlends_ = false;
 
     // The newest frame in the file, whose duration may still change.
     bool haveNewest_ = false;

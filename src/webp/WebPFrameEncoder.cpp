@@ -38,14 +38,13 @@ struct TPicture {
 
 } // namespace
 
-TWebPFrameEncoder::TWebPFrameEncoder(TWebPCompression compression) : compression_(compression) {}
-
-std::span<const std::uint8_t> TWebPFrameEncoder::Encode(std::uint32_t* argb, int width, int height, int stride)
+std::span<const std::uint8_t> TWebPFrameEncoder::Encode(
+    TWebPCompression compression, std::uint32_t* argb, int width, int height, int stride)
 {
     WebPConfig config;
     if (!WebPConfigInit(&config))
         throw InvalidGraphicOperation("libwebp does not match the version it was built against");
-    if (compression_ == TWebPCompression::Lossless) {
+    if (compression == TWebPCompression::Lossless) {
         config.lossless = 1;
     } else {
         config.quality = kLossyQuality;

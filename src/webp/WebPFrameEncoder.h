@@ -12,28 +12,28 @@ namespace lv::webp {
 
 enum class TWebPCompression {
     Lossless, // every pixel as it is
-    Lossy,    // VP8, at kLossyQuality
+    Lossy,    // VP8, at kLossyQuality, or lossless where that is smaller
 };
 
 class TWebPFrameEncoder {
 public:
-    // VP8's quality for the lossy frames: cwebp's and img2webp's default.
-    static constexpr int kLossyQuality = 75;
-
-    explicit TWebPFrameEncoder(TWebPCompression compression);
+    // VP8's quality for the lossy frames. Below cwebp's 75: frames of text,
+    // where VP8 does worst, go lossless instead, and the photographs left to
+    // VP8 lose less at 70 than the text did at 75.
+    static constexpr int kLossyQuality = 70;
 
     // Compresses `width` x `height` pixels, each a 32-bit word 0xAARRGGBB
     // (in memory: blue, green, red, alpha), rows `stride` pixels apart.
     // libwebp may change the colour of transparent pixels while it works.
     // Returns the chunks, valid until the next call. Raises
     // InvalidGraphicOperation when libwebp refuses.
-    std::span<const std::uint8_t> Encode(std::uint32_t* argb, int width, int height, int stride);
+    std::span<const std::uint8_t> Encode(
+        TWebPCompression compression, std::uint32_t* argb, int width, int height, int stride);
 
     // Whether the frame just encoded holds transparent pixels.
     bool Transparent() const { return transparent_; }
 
 private:
-    const TWebPCompression compression_;
     std::vector<std::uint8_t> file_; // libwebp's still image, reused
     bool transparent_ = false;
 };
