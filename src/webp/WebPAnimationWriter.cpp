@@ -131,7 +131,8 @@ void TWebPAnimationWriter::FillTransparent(const TRect& rect)
     }
 }
 
-void TWebPAnimationWriter::TryCompression(TWebPCompression compression, const TRect& rect)
+void TWebPAnimationWriter::TryCompression(
+    TWebPCompression compression, TWebPFrameEncoder::TEffort effort, const TRect& rect)
 {
     const auto keepIfSmaller = [this](std::span<const std::uint8_t> chunks, bool blends) {
         if (best_.empty() || chunks.size() < best_.size()) {
@@ -140,7 +141,7 @@ void TWebPAnimationWriter::TryCompression(TWebPCompression compression, const TR
         }
     };
     const std::span<const std::uint8_t> chunks =
-        encoder_.Encode(compression, argb_.data(), rect.width, rect.height, rect.width);
+        encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width);
     const bool transparent = encoder_.Transparent();
     keepIfSmaller(chunks, transparent);
     if (!transparent)
@@ -149,7 +150,7 @@ void TWebPAnimationWriter::TryCompression(TWebPCompression compression, const TR
     // their colour where they are few, or scattered among the changed ones,
     // as over a window dragged across.
     FillTransparent(rect);
-    keepIfSmaller(encoder_.Encode(compression, argb_.data(), rect.width, rect.height, rect.width), false);
+    keepIfSmaller(encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width), false);
 }
 
 void TWebPAnimationWriter::WriteAt(std::int64_t at, const void* data, std::size_t count)
@@ -252,14 +253,17 @@ void TWebPAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs
         best_.clear();
         const std::size_t pixels = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
         const std::size_t perMille = sameAsLeft_ * 1000 / pixels;
-        const bool lossless = compression_ == TWebPCompression::Lossless || perMille >= kTextLike;
+        const bool text = perMille >= kTextLike;
+        const auto effort = static_cast<std::int64_t>(pixels) > kLargeFrame && !text ? TWebPFrameEncoder::TEffort::Quick
+                                                                                    : TWebPFrameEncoder::TEffort::Full;
+        const bool lossless = compression_ == TWebPCompression::Lossless || text;
         if (lossless || perMille < kPhotoLike) {
-            TryCompression(lossless ? TWebPCompression::Lossless : TWebPCompression::Lossy, rect);
+            TryCompression(lossless ? TWebPCompression::Lossless : TWebPCompression::Lossy, effort, rect);
         } else {
             untried_.assign(argb_.begin(), argb_.begin() + static_cast<std::ptrdiff_t>(pixels));
-            TryCompression(TWebPCompression::Lossless, rect);
+            TryCompression(TWebPCompression::Lossless, effort, rect);
             std::copy(untried_.begin(), untried_.end(), argb_.begin());
-            TryCompression(TWebPCompression::Lossy, rect);
+            TryCompression(TWebPCompression::Lossy, effort, rect);
         }
         if (!headerWritten_)
             WriteHeader();

@@ -58,6 +58,10 @@ public:
     // either could win between.
     static constexpr int kTextLike = 900;
     static constexpr int kPhotoLike = 750;
+    // A lossless frame of more pixels than this that is not text is
+    // compressed with the quick effort: the recording must keep up with a
+    // page scrolled, where text compresses fast at any size.
+    static constexpr std::int64_t kLargeFrame = 256 * 1024;
     // The shortest duration browsers honour: they show shorter frames for 100 ms.
     static constexpr int kMinDurationMs = 20;
 
@@ -76,7 +80,7 @@ private:
     void FillTransparent(const TRect& rect);
     // Encodes `argb_` as it is and, where it has transparent pixels, opaque;
     // keeps the smaller in `best_` when it beats what `best_` holds.
-    void TryCompression(TWebPCompression compression, const TRect& rect);
+    void TryCompression(TWebPCompression compression, TWebPFrameEncoder::TEffort effort, const TRect& rect);
     void WriteFrame(const TRect& rect, std::span<const std::uint8_t> chunks, bool blend, std::int64_t timeUs);
     void WriteHeader();
     std::int64_t DurationUntil(std::int64_t untilUs) const;

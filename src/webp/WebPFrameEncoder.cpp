@@ -39,13 +39,14 @@ struct TPicture {
 } // namespace
 
 std::span<const std::uint8_t> TWebPFrameEncoder::Encode(
-    TWebPCompression compression, std::uint32_t* argb, int width, int height, int stride)
+    TWebPCompression compression, TEffort effort, std::uint32_t* argb, int width, int height, int stride)
 {
     WebPConfig config;
     if (!WebPConfigInit(&config))
         throw InvalidGraphicOperation("libwebp does not match the version it was built against");
     if (compression == TWebPCompression::Lossless) {
-        config.lossless = 1;
+        if (!WebPConfigLosslessPreset(&config, effort == TEffort::Quick ? 2 : 6))
+            throw InvalidGraphicOperation("libwebp refuses its own lossless preset");
     } else {
         config.quality = kLossyQuality;
     }

@@ -21,6 +21,10 @@ public:
     // where VP8 does worst, go lossless instead, and the photographs left to
     // VP8 lose less at 70 than the text did at 75.
     static constexpr int kLossyQuality = 70;
+    // How hard a lossless frame is compressed: cwebp's default effort, or a
+    // lower one that takes half the time for a photograph, for 1 to 7 % more
+    // bytes.
+    enum class TEffort { Full, Quick };
 
     // Compresses `width` x `height` pixels, each a 32-bit word 0xAARRGGBB
     // (in memory: blue, green, red, alpha), rows `stride` pixels apart.
@@ -28,7 +32,7 @@ public:
     // Returns the chunks, valid until the next call. Raises
     // InvalidGraphicOperation when libwebp refuses.
     std::span<const std::uint8_t> Encode(
-        TWebPCompression compression, std::uint32_t* argb, int width, int height, int stride);
+        TWebPCompression compression, TEffort effort, std::uint32_t* argb, int width, int height, int stride);
 
     // Whether the frame just encoded holds transparent pixels.
     bool Transparent() const { return transparent_; }
