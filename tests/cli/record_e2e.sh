@@ -41,23 +41,31 @@ for i in "${!steps[@]}"; do
 done
 step_to ${steps[0]}; wait_for settled
 
+# Every frame of an animation (GIF or WebP), drawn over the ones before, is
+# one of the scene's steps, in order, ending with the last; sets `frames`.
+check_steps() { # file, what
+    rm -f "$work"/frame-*.png
+    convert "$1" -coalesce "$work/frame-%03d.png" || { fail "$2: ImageMagick cannot read the file"; return; }
+    local last=-1 match f i
+    frames=0
+    for f in "$work"/frame-*.png; do
+        frames=$((frames + 1)); match=-1
+        for i in "${!steps[@]}"; do
+            if [ "$(differing "$f" "$work/step$i.png")" = 0 ]; then match=$i; break; fi
+        done
+        if [ $match -lt 0 ]; then fail "$2: $(basename "$f") is none of the scene's steps"; continue; fi
+        [ $match -ge $last ] || fail "$2: $(basename "$f") goes back to step $match"
+        last=$match
+    done
+    [ $last = 4 ] || fail "$2: the last frame shows step $last, not the last step"
+}
+
 # --- the scene recorded: every frame is one of the steps, in order ---
 ( for i in 1 2 3 4; do sleep 0.5; step_to ${steps[$i]}; done ) & mover=$!
 out=$("$cli" record --rect $AREA --duration 3 --fps 10 --no-pointer -o "$work/scene.gif") || fail "scene: exit $?"
 wait $mover
 [ "$out" = "$work/scene.gif" ] || fail "scene: printed \"$out\""
-convert "$work/scene.gif" -coalesce "$work/frame-%03d.png" || fail "scene: ImageMagick cannot read the file"
-last=-1; frames=0
-for f in "$work"/frame-*.png; do
-    frames=$((frames + 1)); match=-1
-    for i in "${!steps[@]}"; do
-        if [ "$(differing "$f" "$work/step$i.png")" = 0 ]; then match=$i; break; fi
-    done
-    if [ $match -lt 0 ]; then fail "scene: $(basename "$f") is none of the scene's steps"; continue; fi
-    [ $match -ge $last ] || fail "scene: $(basename "$f") goes back to step $match"
-    last=$match
-done
-[ $last = 4 ] || fail "scene: the last frame shows step $last, not the last step"
+check_steps "$work/scene.gif" scene
 # Each step stands for 0.5 s, but on a loaded machine a grab may come only
 # after two steps have passed: at least one step between the first and the
 # last is in it.
@@ -74,6 +82,29 @@ convert "$work/compact.gif" -coalesce "$work/compact-%03d.png" || fail "compact:
 for f in "$work"/compact-*.png; do
     off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
     [ "$off" = 0 ] || fail "compact: $(basename "$f") has $off pixels off the screen by more than the tolerance"
+done
+
+# --- WebP, chosen by the file's extension: the same scene, lossless; the
+# frames' durations (libwebp's webpmux reads them) add up to the time
+# recorded, and libwebp's checker finds nothing wrong ---
+step_to ${steps[0]}; wait_for settled
+( for i in 1 2 3 4; do sleep 0.5; step_to ${steps[$i]}; done ) & mover=$!
+out=$("$cli" record --rect $AREA --duration 3 --fps 10 --no-pointer -o "$work/scene.webp") || fail "webp: exit $?"
+wait $mover
+[ "$out" = "$work/scene.webp" ] || fail "webp: printed \"$out\""
+webpinfo -quiet "$work/scene.webp" || fail "webp: webpinfo finds the file wrong"
+check_steps "$work/scene.webp" webp
+[ $frames -ge 3 ] && [ $frames -le 30 ] || fail "webp: $frames frames"
+ms=$(webpmux -info "$work/scene.webp" | awk '$1 ~ /^[0-9]+:$/ {s += $7} END {print s + 0}')
+[ "$ms" -ge 2940 ] && [ "$ms" -le 3060 ] || fail "webp: the durations add up to $ms ms, not 3 s"
+# Lossy: each pixel near the screen's (VP8 at its quality stays within 11%
+# of the colour cube on this scene).
+"$cli" record --rect $AREA --duration 0.5 --fps 10 --no-pointer --quality compact -o "$work/lossy.webp" >/dev/null \
+    || fail "lossy webp: exit $?"
+convert "$work/lossy.webp" -coalesce "$work/lossy-%03d.png" || fail "lossy webp: ImageMagick cannot read the file"
+for f in "$work"/lossy-*.png; do
+    off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
+    [ "$off" = 0 ] || fail "lossy webp: $(basename "$f") has $off pixels far off the screen"
 done
 
 # --- Ctrl+C stops early and the file is whole ---
