@@ -5,15 +5,21 @@
 #   terminal  terminal-scene.sh live under Xvfb with openbox, 640×480 for 10 s,
 #             grabbed losslessly by ffmpeg's x11grab;
 #   scroll    scroll-scene.sh: a web-like page scrolled in eased wheel bursts,
-#             1280×720 for 16.8 s, cut out of the page offline.
+#             1280×720 for 16.8 s, cut out of the page offline;
+#   scroll-live  (only when asked for) the same page shown by scroll-scene.sh
+#             --show under Xvfb and scrolled in real time, grabbed losslessly
+#             by ffmpeg for 17 s while lentevisor-cli records it (exact and
+#             compact: their live bytes and CPU, from their own grabs).
 #   bench/record-rd.sh [BUILD_DIR]   (Release, -DLV_BUILD_BENCH=ON; default
 #                                     build-release; targets gif_animation_bench
-#                                     and anim_psnr)
+#                                     and anim_psnr, and lentevisor-cli for
+#                                     scroll-live)
 # LV_RD_SCENES picks the scenes ("terminal scroll"), LV_RECORD_FPS the frame
 # rate (15), LV_BENCH_KEEP=1 keeps the work folder (with the scroll scene's
 # page, and anim_psnr's notes on each file in SCENE/anim_psnr.log).
 # Needs: ffmpeg gifsicle webp (img2webp) imagemagick python3, and for the
-# terminal scene xvfb openbox xterm xdotool x11-apps; gifski where installed
+# terminal scene xvfb openbox xterm xdotool x11-apps, for scroll-live
+# python3-tk; gifski where installed
 # (not packaged in Debian 12; its npm package carries a Linux binary).
 # Each scene gives one table: bytes, pooled PSNR and CPU seconds (user+sys) of
 #   ours       exact and compact GIF, lossless and lossy WebP (n/a where this
@@ -38,6 +44,12 @@ done
 scenes=${LV_RD_SCENES:-terminal scroll}
 need=(ffmpeg gifsicle img2webp convert /usr/bin/time /usr/bin/python3)
 case " $scenes " in *" terminal "*) need+=(Xvfb openbox xterm xdotool xlogo xsetroot) ;; esac
+cli=$build/src/cli/lentevisor-cli
+case " $scenes " in *" scroll-live "*)
+    need+=(Xvfb openbox xdotool)
+    [ -x "$cli" ] || { echo "no $cli: build lentevisor-cli too for scroll-live" >&2; exit 1; }
+    /usr/bin/python3 -c 'import tkinter' 2>/dev/null || { echo "python3-tk is missing" >&2; exit 1; } ;;
+esac
 for tool in "${need[@]}"; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
@@ -71,6 +83,37 @@ terminal_frames() {
 
 scroll_frames() {
     bash "$root/bench/scroll-scene.sh" "$1" "$fps" 2>/dev/null
+}
+
+# The page scrolled live: ffmpeg's lossless grab gives the frames; our
+# recorder's own files, beside it, give the live rows.
+scroll_live_frames() {
+    local dir=$1
+    LV_BENCH_WORK=$dir LV_BENCH_ROOT=$root LV_BENCH_CLI=$cli LV_RECORD_FPS=$fps \
+        bash "$root/scripts/with-x.sh" --wm --size 1280x720 -- bash -c '
+        set -u
+        work=$LV_BENCH_WORK; cli=$LV_BENCH_CLI; fps=$LV_RECORD_FPS
+        bash "$LV_BENCH_ROOT/bench/scroll-scene.sh" --show "$work" "$work/go" & show=$!
+        for _ in $(seq 600); do [ -e "$work/go.shown" ] && break; sleep 0.05; done
+        [ -e "$work/go.shown" ] || { echo "scroll-scene.sh --show showed nothing" >&2; exit 1; }
+        ffmpeg -loglevel error -f x11grab -draw_mouse 0 -framerate $fps -video_size 1280x720 \
+            -i "$DISPLAY+0,0" -t 17 -c:v ffv1 "$work/raw.mkv" &
+        ff=$!
+        /usr/bin/time -f "%U %S" -o "$work/live-exact.time" "$cli" record --rect 0,0,1280,720 --duration 17 \
+            --fps $fps --no-pointer -o "$work/live-exact.gif" >/dev/null 2>"$work/live-exact.err" &
+        lv=$!
+        /usr/bin/time -f "%U %S" -o "$work/live-compact.time" "$cli" record --rect 0,0,1280,720 --duration 17 \
+            --fps $fps --no-pointer --quality compact -o "$work/live-compact.gif" >/dev/null 2>"$work/live-compact.err" &
+        lvc=$!
+        for _ in $(seq 200); do
+            [ -s "$work/raw.mkv" ] && [ -s "$work/live-exact.gif" ] && [ -s "$work/live-compact.gif" ] && break
+            sleep 0.05
+        done
+        touch "$work/go"
+        wait $show $ff $lv $lvc
+    '
+    cat "$dir"/live-*.err >&2 || true
+    ffmpeg -loglevel error -i "$dir/raw.mkv" -vf fps=$fps "$dir/ref-%04d.ppm"
 }
 
 cpu() { awk '!/^Command/ {s += $1 + $2} END {printf "%.2f", s}' "$@"; }
@@ -115,6 +158,11 @@ rd_table() {
     row compact "ours GIF compact" "$dir/ours-compact.gif" "$t/encode-compact"
     row webp "ours WebP lossless" "$dir/ours-lossless.webp" "$t/encode-webp"
     row webp_lossy "ours WebP lossy" "$dir/ours-lossy.webp" "$t/encode-webp-lossy"
+    local live
+    for live in exact compact; do
+        [ -s "$dir/live-$live.gif" ] && printf '  %-38s %10d %9s %7s\n' "lentevisor-cli record, $live, live" \
+            "$(stat -c %s "$dir/live-$live.gif")" "(own)" "$(cpu "$dir/live-$live.time")"
+    done
 
     local in=(-framerate "$fps" -i "$dir/ref-%04d.ppm")
     /usr/bin/time -f "%U %S" -o "$t/ff1" ffmpeg -loglevel error "${in[@]}" -vf palettegen "$dir/palette.png"
@@ -166,7 +214,7 @@ rd_table() {
     fi
 
     # goal LABEL MET: one line of the goals.
-    goal() { printf '  %-74s %s\n' "$1" "$([ "$2" = 1 ] && echo met || { [ "$2" = 0 ] && echo MISSED || echo n/a; })"; }
+    goal() { printf '  %-8s %s\n' "$([ "$2" = 1 ] && echo met || { [ "$2" = 0 ] && echo MISSED || echo n/a; })" "$1"; }
     has() { [ -n "${bytes[$1]:-}" ]; }
     echo "  goals:"
     if has compact && [ -n "$smallest" ]; then
@@ -206,7 +254,8 @@ for scene in $scenes; do
     case $scene in
         terminal) terminal_frames "$work/$scene" ;;
         scroll) scroll_frames "$work/$scene" ;;
-        *) echo "no scene $scene (terminal, scroll)" >&2; exit 1 ;;
+        scroll-live) scroll_live_frames "$work/$scene" ;;
+        *) echo "no scene $scene (terminal, scroll, scroll-live)" >&2; exit 1 ;;
     esac
     rd_table "$scene" "$work/$scene"
     rm -f "$work/$scene"/ref-*.ppm

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# The scrolling-page scene, made offline and the same on every run: a tall
-# web-like page (headings, paragraphs, the two bench photographs scaled in, a
-# code block on grey) seen through a 1280×720 window that is scrolled down in
-# six eased wheel bursts with still pauses between them, 16.8 s at 15 fps.
+# The scrolling-page scene: a tall web-like page (headings, paragraphs, the
+# two bench photographs scaled in, a code block on grey) seen through a
+# 1280×720 window that is scrolled down in six eased wheel bursts with still
+# pauses between them, 16.8 s in all.
 #   bench/scroll-scene.sh OUT_DIR [FPS]
-# Writes OUT_DIR/page.png (1280 wide, made once: kept when it is there) and
-# the frames OUT_DIR/ref-0001.ppm ... as a lossless capture would give them.
-# Needs: imagemagick (convert) fonts-dejavu-core python3.
+# makes it offline, the same on every run: OUT_DIR/page.png (made once: kept
+# when it is there) and the frames OUT_DIR/ref-0001.ppm ... at FPS (15), cut
+# out of the page as a lossless capture would give them.
+#   bench/scroll-scene.sh --show OUT_DIR GO_FILE
+# shows the page in a borderless 1280×720 window at the top left of
+# $DISPLAY, writes GO_FILE.shown once it is drawn, scrolls it in real time
+# along the same schedule once GO_FILE exists, and exits at the end, for a
+# live recording.
+# Needs: imagemagick (convert) fonts-dejavu-core python3, python3-tk to show.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-out=${1:?usage: scroll-scene.sh OUT_DIR [FPS]}
-fps=${2:-15}
+usage="usage: scroll-scene.sh OUT_DIR [FPS] | --show OUT_DIR GO_FILE"
+if [ "${1:-}" = --show ]; then
+    mode=show out=${2:?$usage} go=${3:?$usage}
+else
+    mode=frames out=${1:?$usage} fps=${2:-15}
+fi
 command -v convert >/dev/null || { echo "convert is missing (apt-get install imagemagick)" >&2; exit 1; }
 fonts=/usr/share/fonts/truetype/dejavu
 [ -f $fonts/DejaVuSans.ttf ] || { echo "no $fonts/DejaVuSans.ttf (apt-get install fonts-dejavu-core)" >&2; exit 1; }
@@ -90,49 +100,94 @@ FrameDiff diff(const Frame& a, const Frame& b) {
     convert "$t/bar.png" -size 1280x30 xc:white "$t/column.png" "$t/footer.png" -append -strip "$out/page.png"
 }
 
+
 if [ ! -s "$out/page.png" ]; then
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
     make_page "$tmp"
 fi
-convert "$out/page.png" -depth 8 "$out/page.ppm"
-/usr/bin/python3 - "$out" "$fps" <<'EOF'
-import math, sys
-out, fps = sys.argv[1], int(sys.argv[2])
+if [ "$mode" = frames ]; then
+    convert "$out/page.png" -depth 8 "$out/page.ppm"
+    arg=$fps
+else
+    arg=$go
+fi
+/usr/bin/python3 - "$mode" "$out" "$arg" <<'PY'
+import math, os, sys, time
+mode, out, arg = sys.argv[1:4]
+view = 720
 # The wheel bursts: how far each scrolls, each over 0.6 s, eased in and out;
-# the pauses before, between and after them, in seconds (16.8 s in all).
+# the pauses before, between and after them, in seconds.
 bursts = [300, 520, 380, 600, 450, 350]
 burst_s, pauses = 0.6, [1.0] + [2.0] * 5 + [2.2]
-with open(f'{out}/page.ppm', 'rb') as f:
-    data = f.read()
-fields, pos = [], 2
-while len(fields) < 3:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    end = pos
-    while data[end:end + 1].isdigit():
-        end += 1
-    fields.append(int(data[pos:end]))
-    pos = end
-width, height, _ = fields
-pixels = data[pos + 1:]
-view = 720
-assert width == 1280 and height >= view + sum(bursts), f'page is {width}x{height}'
-offsets, top = [], 0.0
-def hold(seconds):
-    offsets.extend([round(top)] * round(seconds * fps))
-hold(pauses[0])
-for distance, pause in zip(bursts, pauses[1:]):
-    steps = round(burst_s * fps)
-    for k in range(1, steps + 1):
-        offsets.append(round(top + distance * (1 - math.cos(math.pi * k / steps)) / 2))
-    top += distance
-    hold(pause)
-row = 3 * width
-header = b'P6\n%d %d\n255\n' % (width, view)
-for i, y in enumerate(offsets):
-    with open(f'{out}/ref-{i + 1:04d}.ppm', 'wb') as f:
-        f.write(header + pixels[y * row:(y + view) * row])
-print(f'{len(offsets)} frames, {len(offsets) / fps:.1f} s, page {width}x{height}', file=sys.stderr)
-EOF
+total_s = sum(pauses) + burst_s * len(bursts)
+
+def offset(t):
+    """The page row at the top of the window t seconds in."""
+    top, start = 0, pauses[0]
+    for distance, pause in zip(bursts, pauses[1:]):
+        if t < start:
+            break
+        if t < start + burst_s:
+            return round(top + distance * (1 - math.cos(math.pi * (t - start) / burst_s)) / 2)
+        top += distance
+        start += burst_s + pause
+    return top
+
+if mode == 'frames':
+    fps = int(arg)
+    with open(f'{out}/page.ppm', 'rb') as f:
+        data = f.read()
+    fields, pos = [], 2
+    while len(fields) < 3:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while data[end:end + 1].isdigit():
+            end += 1
+        fields.append(int(data[pos:end]))
+        pos = end
+    width, height, _ = fields
+    pixels = data[pos + 1:]
+    assert width == 1280 and height >= view + sum(bursts), f'page is {width}x{height}'
+    row = 3 * width
+    header = b'P6\n%d %d\n255\n' % (width, view)
+    count = round(total_s * fps)
+    for i in range(count):
+        y = offset(i / fps)
+        with open(f'{out}/ref-{i + 1:04d}.ppm', 'wb') as f:
+            f.write(header + pixels[y * row:(y + view) * row])
+    print(f'{count} frames, {total_s:.1f} s, page {width}x{height}', file=sys.stderr)
+else:
+    import tkinter
+    root = tkinter.Tk(className='scroll-scene')
+    root.overrideredirect(True)
+    root.geometry(f'1280x{view}+0+0')
+    canvas = tkinter.Canvas(root, width=1280, height=view, highlightthickness=0, borderwidth=0, background='white')
+    canvas.pack()
+    page = tkinter.PhotoImage(file=f'{out}/page.png')
+    item = canvas.create_image(0, 0, anchor='nw', image=page)
+    start = None
+
+    def shown():
+        # The recorders start once the page is on the screen.
+        root.update_idletasks()
+        open(arg + '.shown', 'w').close()
+    root.after(100, shown)
+
+    def tick():
+        global start
+        if start is None:
+            if os.path.exists(arg):
+                start = time.monotonic()
+        else:
+            t = time.monotonic() - start
+            canvas.coords(item, 0, -offset(t))
+            if t > total_s:
+                root.destroy()
+                return
+        root.after(4, tick)
+    tick()
+    root.mainloop()
+PY
 rm -f "$out/page.ppm"
