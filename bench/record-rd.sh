@@ -112,7 +112,8 @@ scroll_live_frames() {
         touch "$work/go"
         wait $show $ff $lv $lvc
     '
-    cat "$dir"/live-*.err >&2 || true
+    local err
+    for err in "$dir"/live-*.err; do sed "s|^|$(basename "$err" .err): |" "$err" >&2; done
     ffmpeg -loglevel error -i "$dir/raw.mkv" -vf fps=$fps "$dir/ref-%04d.ppm"
 }
 
