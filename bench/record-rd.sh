@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Rate against distortion: our GIF and WebP writers beside other tools, all on
-# the very same frames, for two scenes, with every file's pooled PSNR measured
+# the very same frames, for two scenes (and a third when asked for), with every
+# file's pooled PSNR measured
 # by one tool of ours (anim_psnr, the same for GIF and WebP):
 #   terminal  terminal-scene.sh live under Xvfb with openbox, 640×480 for 10 s,
 #             grabbed losslessly by ffmpeg's x11grab;
@@ -19,9 +20,10 @@
 # page, and anim_psnr's notes on each file in SCENE/anim_psnr.log).
 # Needs: ffmpeg gifsicle webp (img2webp) imagemagick python3, and for the
 # terminal scene xvfb openbox xterm xdotool x11-apps, for scroll-live
-# python3-tk; gifski where installed
-# (not packaged in Debian 12; its npm package carries a Linux binary).
-# Each scene gives one table: bytes, pooled PSNR and CPU seconds (user+sys) of
+# python3-tk; gifski where installed (not packaged in Debian 12; its npm
+# package carries a Linux binary).
+# Each scene gives one table: bytes, pooled PSNR and CPU seconds (user+sys, a
+# chain's steps added up) of
 #   ours       exact and compact GIF, lossless and lossy WebP (n/a where this
 #              gif_animation_bench has no such mode yet);
 #   ffmpeg     the usual two passes (palettegen, paletteuse), and the palette
