@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Rate against distortion: our GIF and WebP writers beside other tools, all on
 # the very same frames, for two scenes (and a third when asked for), with every
-# file's pooled PSNR measured
-# by one tool of ours (anim_psnr, the same for GIF and WebP):
+# file's pooled PSNR measured by one tool of ours (anim_psnr, the same for GIF
+# and WebP):
 #   terminal  terminal-scene.sh live under Xvfb with openbox, 640×480 for 10 s,
 #             grabbed losslessly by ffmpeg's x11grab;
 #   scroll    scroll-scene.sh: a web-like page scrolled in eased wheel bursts,
