@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Recording against ffmpeg, in the same run, over the same scripted scene: a
-# 10-second scene in a 640×480 area under Xvfb with openbox (text typed into
-# an xterm while a window is dragged across), recorded at once by
+# 10-second scene in a 640×480 area under Xvfb with openbox (terminal-scene.sh:
+# text typed into an xterm while a window is dragged across), recorded at once by
 # `lentevisor-cli record` and by ffmpeg's x11grab into a lossless video, which
 # ffmpeg then turns into a GIF the usual two-pass way (palettegen, paletteuse).
 # A second `lentevisor-cli record --quality compact` records beside the first.
@@ -23,21 +23,15 @@ for tool in ffmpeg xterm xdotool; do
 done
 work=$(mktemp -d)
 [ -n "${LV_BENCH_KEEP:-}" ] && echo "keeping $work" >&2 || trap 'rm -rf "$work"' EXIT
-export LV_BENCH_WORK=$work LV_BENCH_CLI=$cli
+export LV_BENCH_WORK=$work LV_BENCH_CLI=$cli LV_BENCH_SCENE=$root/bench/terminal-scene.sh
 fps=${LV_RECORD_FPS:-15}
 export LV_RECORD_FPS=$fps
 
 bash "$root/scripts/with-x.sh" --wm --size 1024x768 -- bash -c '
 set -u
 work=$LV_BENCH_WORK; cli=$LV_BENCH_CLI; fps=$LV_RECORD_FPS
-xsetroot -solid "#2d4b6e"
-xterm -geometry 80x24+0+0 -fa Mono -fs 9 & term=$!
-xlogo -geometry 180x140+400+300 & logo=$!
-sleep 2
-term_id=$(xdotool search --sync --class xterm | tail -1)
-logo_id=$(xdotool search --sync --class xlogo | tail -1)
-xdotool windowactivate --sync "$term_id" || true
-xdotool mousemove 1000 700
+. "$LV_BENCH_SCENE"
+scene_open
 # Both recorders start together; ffmpeg keeps every frame losslessly.
 /usr/bin/time -f "%U %S" -o "$work/ffmpeg-capture.time" ffmpeg -loglevel error -f x11grab -draw_mouse 0 -framerate $fps \
     -video_size 640x480 -i "$DISPLAY+0,0" -t 10 -c:v ffv1 "$work/raw.mkv" &
@@ -50,11 +44,9 @@ lv=$!
 lvc=$!
 # The scene starts once both are grabbing: our file has its first frame.
 for _ in $(seq 100); do [ -s "$work/lentevisor.gif" ] && [ -s "$work/raw.mkv" ] && break; sleep 0.05; done
-( for i in $(seq 60); do xdotool windowmove "$logo_id" $((400 - 6 * i)) $((300 - 3 * i)); sleep 0.08; done ) &
-xdotool type --delay 90 "ls -l /usr/share/doc | head -n 30; echo recording with lentevisor; date"
-xdotool key Return
+scene_play
 wait $ff $lv $lvc
-kill $term $logo 2>/dev/null
+scene_close
 '
 cat "$work/lentevisor.err" "$work/compact.err" >&2 || true
 t0=$(date +%s%N)
