@@ -8,6 +8,9 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils x11-apps xclip x11-xserver-utils
   imagemagick giflib-tools libgif-dev libjpeg-turbo-progs
+  # libwebp's own tools read our WebP recordings back (webpinfo, webpmux, img2webp);
+  # gifsicle makes the GIF fixtures of the benchmarks' PSNR tool.
+  webp gifsicle
   # Peak memory of a command, where address space cannot bound it (AddressSanitizer).
   time
   fontconfig fonts-dejavu-core
