@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -313,8 +315,8 @@ TEST(AnimationWriter, DominantColoursStayExactAmongManyShades)
 // A still screen with more colours than a table holds: the first frame
 // shows some approximated, the frames after it send those pixels again with
 // their exact colours, a table's worth each, until the picture is exact. A
-// photograph's thousands of colours are left as they are: sending them
-// again would cost more than the picture.
+// photograph's thousands of colours would cost more than the picture sent
+// again that way: it is brought closer instead (next test).
 TEST(AnimationWriter, ApproximatedPixelsAreSentAgainUntilAStillScreenIsExact)
 {
     struct Case {
@@ -340,10 +342,84 @@ TEST(AnimationWriter, ApproximatedPixelsAreSentAgainUntilAStillScreenIsExact)
             EXPECT_EQ(WorstChannelError(gif.pictures.back(), still), 0);
             EXPECT_LE(gif.pictures.size(), 1 + static_cast<std::size_t>(c.colours) / 200);
         } else {
-            EXPECT_EQ(gif.pictures.size(), 1u);
+            EXPECT_GT(gif.pictures.size(), 1u);
+            EXPECT_LT(WorstChannelError(gif.pictures.back(), still), WorstChannelError(gif.pictures[0], still));
         }
         EXPECT_EQ(writer.FramesWritten() + writer.FramesUnchanged(), frames.size());
     }
+}
+
+// The squared error of each pixel of a decoded picture, summed over the channels.
+std::vector<int> SquaredErrors(const lv::test::Rgb& picture, const Frame& source)
+{
+    std::vector<int> errors;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            const std::uint32_t c = source.At(x, y);
+            const std::uint8_t* p = picture.at(x, y);
+            const int r = p[0] - static_cast<int>((c >> 16) & 0xFF), g = p[1] - static_cast<int>((c >> 8) & 0xFF),
+                      b = p[2] - static_cast<int>(c & 0xFF);
+            errors.push_back(r * r + g * g + b * b);
+        }
+    return errors;
+}
+
+double Psnr(const std::vector<int>& errors)
+{
+    double sum = 0;
+    for (const int e : errors)
+        sum += e;
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(errors.size()) / sum);
+}
+
+// A photograph on a still screen: thousands of colours, far too many to send
+// again exactly. Each still frame brings pixels closer with a table chosen
+// for what is still off, never a pixel further off, until the picture is
+// close; the page and the ink around it, few colours, stay exact throughout.
+TEST(AnimationWriter, AStillPhotographComesCloserFrameAfterFrame)
+{
+    constexpr int w = 161, h = 97;
+    const std::uint32_t page = Rgb(255, 255, 255), ink = Rgb(20, 20, 30);
+    Frame still(w, h, page);
+    std::uint32_t seed = 12345;
+    for (int y = 8; y < 88; ++y)
+        for (int x = 6; x < 150; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 16) % 7) - 3;
+            // A noisy gradient: red on the left beside blue on the right.
+            const int red = x < 78 ? 150 + x + noise : 20 + y / 2 + noise;
+            const int green = 40 + y + noise / 2;
+            const int blue = x < 78 ? 30 + y / 3 - noise : 120 + x / 2 + noise;
+            still.Set(x, y, Rgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)));
+        }
+    for (int x = 2; x < w - 2; x += 3) // a line of ink above and below
+        still.Set(x, 2, ink), still.Set(x + 1, 94, ink);
+    const std::vector<Frame> frames(12, still);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 66667);
+
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_GE(gif.pictures.size(), 3u) << "the still frames bring the photograph closer";
+    std::vector<int> before = SquaredErrors(gif.pictures[0], still);
+    EXPECT_LT(Psnr(before), 45.0) << "the first frame cannot be close";
+    for (std::size_t k = 0; k < gif.pictures.size(); ++k) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        const std::vector<int> now = SquaredErrors(gif.pictures[k], still);
+        int risen = 0, plainOff = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            risen += now[i] > before[i] ? 1 : 0;
+            const std::uint32_t c = still.pixels[i] & 0xFFFFFF;
+            plainOff += (c == page || c == ink) && now[i] != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(risen, 0) << "no pixel may go further off";
+        EXPECT_EQ(plainOff, 0) << "the page and the ink stay exact";
+        if (k > 0) {
+            EXPECT_GT(Psnr(now), Psnr(before)) << "each frame must bring the picture closer";
+        }
+        before = now;
+    }
+    EXPECT_GE(Psnr(before), 45.0);
 }
 
 // Delays follow the clock: each frame lasts until the next frame that shows

@@ -1,0 +1,145 @@
+// The exact mode's refinement frames: a still screen with more colours than
+// a table holds (a photograph) shows them approximated, and each still frame
+// after it brings the pixels furthest off closer, with a table made for what
+// is still off, until the gain no longer pays for the bytes.
+#include "gif/GIFAnimationWriter.h"
+
+#include "gif/GIFColorMap.h"
+#include "gif/GIFEncoder.h"
+#include "gif/GIFFrameParts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lv::gif {
+
+using namespace frame_parts;
+
+namespace {
+
+// A refinement frame is worth its bytes while it gains at least this many
+// dB of the pixels still off for each byte it spends per such pixel. Past
+// the first refinement or two of a photograph, each frame gains less and
+// costs only a little less; on 640x480 crops of bench/images, the frames
+// fall below 2 after 6 refinements of photo.png (then at 41 dB from 33 dB,
+// the later ones 0.2 dB each for 35 KB) and 10 of screenshot.png (then at
+// 63 dB from 43 dB).
+constexpr double kRefineDbPerBytePerPixel = 2.0;
+
+// Squared distance of two colours, summed over the channels.
+inline std::uint32_t SquaredDistance(std::uint32_t a, std::uint32_t b)
+{
+    const int red = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
+    const int green = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
+    const int blue = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+    return static_cast<std::uint32_t>(red * red + green * green + blue * blue);
+}
+
+} // namespace
+
+bool TGIFAnimationWriter::WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes) const
+{
+    if (gain >= before)
+        return true; // every pixel off comes right
+    const double db = 10.0 * std::log10(static_cast<double>(before) / static_cast<double>(before - gain));
+    const double bytesPerPixel = static_cast<double>(bytes) / static_cast<double>(inexact_.Count());
+    return db >= kRefineDbPerBytePerPixel * bytesPerPixel;
+}
+
+bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
+{
+    if (settled_ || inexact_.Count() == 0)
+        return false;
+    if (!residual_)
+        residual_ = std::make_unique<TResidualPalette>();
+    TResidualPalette& residual = *residual_;
+    const TRect box{inexact_.Left(), inexact_.Top(), inexact_.Right() - inexact_.Left() + 1,
+        inexact_.Bottom() - inexact_.Top() + 1};
+    const auto forEachOff = [&](auto&& visit) {
+        for (int y = box.top; y < box.top + box.height; ++y) {
+            const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+            const std::uint32_t* viewer = shown_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            for (int x = box.left; x < box.left + box.width; ++x)
+                if (inexact_.Test(x, y) && !visit(x, y, PixelAt(row, x), viewer[x]))
+                    return false;
+        }
+        return true;
+    };
+
+    // The true colours of the pixels off, weighted by how far off: at the
+    // finest step the table holds, coarser when there are too many.
+    for (;;) {
+        residual.Clear(residualShift_);
+        const bool counted = forEachOff([&](int, int, std::uint32_t c, std::uint32_t s) {
+            return residual.Add(c, std::max<std::uint32_t>(1, SquaredDistance(c, s)));
+        });
+        if (counted || residualShift_ >= 7)
+            break;
+        ++residualShift_;
+    }
+    // As pixels come right the colours left get fewer: the next time a finer step may do.
+    if (residualShift_ > 0 && residual.Distinct() < TResidualPalette::kMostKeys / 8)
+        --residualShift_;
+    local_.clear();
+    residual.Build(kTableColours, local_);
+    if (local_.empty())
+        return false;
+    for (std::size_t i = 0; i < local_.size(); ++i)
+        shownColours_[i] = TExactColorIndex::Pack(local_[i]);
+
+    // Each pixel off: its box's colour where that is strictly closer, else transparent.
+    const auto hole = static_cast<std::uint8_t>(local_.size());
+    std::uint8_t* const indices = withHoles_.data();
+    std::fill(indices, indices + static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height), hole);
+    int left = width_, right = -1, top = -1, bottom = -1;
+    std::uint64_t before = 0, gain = 0;
+    forEachOff([&](int x, int y, std::uint32_t c, std::uint32_t s) {
+        const std::uint32_t old = SquaredDistance(c, s);
+        before += old;
+        const int index = residual.IndexOf(c);
+        if (index < 0)
+            return true;
+        const std::uint32_t now = SquaredDistance(c, shownColours_[static_cast<std::size_t>(index)]);
+        if (now >= old)
+            return true;
+        gain += old - now;
+        indices[static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(box.width)
+            + static_cast<std::size_t>(x - box.left)] = static_cast<std::uint8_t>(index);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        if (top < 0)
+            top = y;
+        bottom = y;
+        return true;
+    });
+    if (top < 0) {
+        settled_ = true;
+        return false;
+    }
+    // The rectangle of the pixels sent, its rows moved up in place.
+    const TRect rect{left, top, right - left + 1, bottom - top + 1};
+    for (int y = 0; y < rect.height; ++y)
+        std::copy_n(indices + static_cast<std::size_t>(y + rect.top - box.top) * static_cast<std::size_t>(box.width)
+                + static_cast<std::size_t>(rect.left - box.left),
+            rect.width, indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width));
+
+    frameIsLocal_ = true;
+    frameExact_ = false;
+    const int tableBits = BitsForColorCount(static_cast<int>(local_.size()) + 1);
+    BeginFrameBytes(scratch_, rect, tableBits);
+    MakeEncoder(TGIFEncoding::LZW)
+        ->EncodeRaster(scratch_, tableBits, rect.width, rect.height, false, indices, 1 << tableBits);
+    const std::size_t bytes = scratch_.data().size();
+    if (!WorthRefining(before, gain, bytes)) {
+        settled_ = true;
+        return false;
+    }
+    frameRect_ = rect;
+    frameIndices_ = indices;
+    const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+    nextTransparent_ = std::find(indices, indices + count, hole) != indices + count;
+    nextTransparentIndex_ = hole;
+    return true;
+}
+
+} // namespace lv::gif
