@@ -25,6 +25,10 @@ namespace {
 // the later ones 0.2 dB each for 35 KB) and 10 of screenshot.png (then at
 // 63 dB from 43 dB).
 constexpr double kRefineDbPerBytePerPixel = 2.0;
+// The most pixels off a refinement takes at once: a band of a 1920x1080
+// photograph, a quarter of it, costs about as much time as a frame that
+// changes, and its table, made for fewer colours, fits them closer.
+constexpr std::size_t kRefineBand = std::size_t{1} << 19;
 
 // Squared distance of two colours, summed over the channels.
 inline std::uint32_t SquaredDistance(std::uint32_t a, std::uint32_t b)
@@ -37,12 +41,12 @@ inline std::uint32_t SquaredDistance(std::uint32_t a, std::uint32_t b)
 
 } // namespace
 
-bool TGIFAnimationWriter::WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes) const
+bool TGIFAnimationWriter::WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes, std::size_t off)
 {
     if (gain >= before)
         return true; // every pixel off comes right
     const double db = 10.0 * std::log10(static_cast<double>(before) / static_cast<double>(before - gain));
-    const double bytesPerPixel = static_cast<double>(bytes) / static_cast<double>(inexact_.Count());
+    const double bytesPerPixel = static_cast<double>(bytes) / static_cast<double>(off);
     return db >= kRefineDbPerBytePerPixel * bytesPerPixel;
 }
 
@@ -53,8 +57,33 @@ bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
     if (!residual_)
         residual_ = std::make_unique<TResidualPalette>();
     TResidualPalette& residual = *residual_;
-    const TRect box{inexact_.Left(), inexact_.Top(), inexact_.Right() - inexact_.Left() + 1,
-        inexact_.Bottom() - inexact_.Top() + 1};
+    // The band: from the first row after the last band that is not settled
+    // and has pixels off, the rows after it up to the budget of pixels off.
+    const int left = inexact_.Left(), width = inexact_.Right() - left + 1;
+    const int top = inexact_.Top(), rows = inexact_.Bottom() - top + 1;
+    if (refineRow_ < top || refineRow_ >= top + rows)
+        refineRow_ = top;
+    int start = -1;
+    for (int i = 0; i < rows && start < 0; ++i) {
+        const int y = top + (refineRow_ - top + i) % rows;
+        if (rowSettled_[static_cast<std::size_t>(y)] == 0 && inexact_.CountIn(y, left, width) > 0)
+            start = y;
+    }
+    if (start < 0) {
+        settled_ = true;
+        return false;
+    }
+    int end = start;
+    std::size_t off = 0;
+    while (end < top + rows && rowSettled_[static_cast<std::size_t>(end)] == 0) {
+        const std::size_t n = inexact_.CountIn(end, left, width);
+        if (off > 0 && off + n > kRefineBand)
+            break;
+        off += n;
+        ++end;
+    }
+    refineRow_ = end;
+    const TRect box{left, start, width, end - start};
     const auto forEachOff = [&](auto&& visit) {
         for (int y = box.top; y < box.top + box.height; ++y) {
             const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
@@ -91,7 +120,7 @@ bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
     const auto hole = static_cast<std::uint8_t>(local_.size());
     std::uint8_t* const indices = withHoles_.data();
     std::fill(indices, indices + static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height), hole);
-    int left = width_, right = -1, top = -1, bottom = -1;
+    int sentLeft = width_, sentRight = -1, sentTop = -1, sentBottom = -1;
     std::uint64_t before = 0, gain = 0;
     forEachOff([&](int x, int y, std::uint32_t c, std::uint32_t s) {
         const std::uint32_t old = SquaredDistance(c, s);
@@ -105,19 +134,21 @@ bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
         gain += old - now;
         indices[static_cast<std::size_t>(y - box.top) * static_cast<std::size_t>(box.width)
             + static_cast<std::size_t>(x - box.left)] = static_cast<std::uint8_t>(index);
-        left = std::min(left, x);
-        right = std::max(right, x);
-        if (top < 0)
-            top = y;
-        bottom = y;
+        sentLeft = std::min(sentLeft, x);
+        sentRight = std::max(sentRight, x);
+        if (sentTop < 0)
+            sentTop = y;
+        sentBottom = y;
         return true;
     });
-    if (top < 0) {
-        settled_ = true;
+    const auto settle = [&] {
+        std::fill_n(rowSettled_.begin() + box.top, box.height, std::uint8_t{1});
         return false;
-    }
+    };
+    if (sentTop < 0)
+        return settle();
     // The rectangle of the pixels sent, its rows moved up in place.
-    const TRect rect{left, top, right - left + 1, bottom - top + 1};
+    const TRect rect{sentLeft, sentTop, sentRight - sentLeft + 1, sentBottom - sentTop + 1};
     for (int y = 0; y < rect.height; ++y)
         std::copy_n(indices + static_cast<std::size_t>(y + rect.top - box.top) * static_cast<std::size_t>(box.width)
                 + static_cast<std::size_t>(rect.left - box.left),
@@ -130,10 +161,8 @@ bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
     MakeEncoder(TGIFEncoding::LZW)
         ->EncodeRaster(scratch_, tableBits, rect.width, rect.height, false, indices, 1 << tableBits);
     const std::size_t bytes = scratch_.data().size();
-    if (!WorthRefining(before, gain, bytes)) {
-        settled_ = true;
-        return false;
-    }
+    if (!WorthRefining(before, gain, bytes, off))
+        return settle();
     frameRect_ = rect;
     frameIndices_ = indices;
     const std::size_t count = static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);

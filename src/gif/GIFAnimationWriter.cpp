@@ -429,11 +429,15 @@ void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame)
     const std::uint8_t* index = frameIndices_;
     const int hole = nextTransparent_ ? nextTransparentIndex_ : -1;
     std::uint8_t* const states = rowState_.data();
-    if (marks && shown_.empty())
+    if (marks && shown_.empty()) {
         shown_.resize(previous_.size());
+        rowSettled_.resize(static_cast<std::size_t>(height_));
+    }
     // New approximations are worth refining again.
-    if (!frameExact_ && !refining_)
+    if (!frameExact_ && !refining_) {
         settled_ = false;
+        std::fill_n(rowSettled_.begin() + rect.top, rect.height, std::uint8_t{0});
+    }
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);

@@ -111,14 +111,15 @@ private:
     template <class Visit>
     void ForEachSent(const TFrameRows& frame, const TRect& rect, Visit&& visit) const;
     // A frame for a still screen whose approximated pixels are too many to
-    // send again exactly: those a table chosen for what is still off brings
-    // closer get its colour, every other pixel is transparent. False when no
-    // pixel gets closer, or too little for the frame's bytes: the picture is
-    // then left as it is until it changes.
+    // send again exactly, over a band of rows (the next one each time): the
+    // pixels a table chosen for what is still off brings closer get its
+    // colour, every other pixel is transparent. False when no pixel of the
+    // band gets closer, or too little for the frame's bytes: the band is
+    // then left as it is until new pixels in it are approximated.
     bool EncodeRefinement(const TFrameRows& frame);
-    // Whether a refinement bringing the squared error of the pixels off from
+    // Whether a refinement bringing the squared error of `off` pixels from
     // `before` down by `gain` pays for its `bytes`.
-    bool WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes) const;
+    static bool WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes, std::size_t off);
     // The index of every pixel of the rectangle, both ways: transparent where
     // nothing is sent, and the colour itself where the table has it exactly
     // (and the index is below `indexLimit`).
@@ -196,7 +197,9 @@ private:
     std::unique_ptr<TResidualPalette> residual_; // made on the first refinement
     int residualShift_ = 0; // the step the last refinement counted colours at
     bool refining_ = false; // the frame encoded is a refinement
-    bool settled_ = false; // refinement no longer pays until new pixels are approximated
+    bool settled_ = false; // refinement no longer pays in any row
+    std::vector<std::uint8_t> rowSettled_; // per row: refinement no longer pays until new pixels are approximated
+    int refineRow_ = 0; // where the next band starts
     TColourCounts counts_;  // colours the frame sends
     TColourCounts resentCounts_;
     TExactColorIndex resent_; // colours of approximated pixels sent again in this frame
