@@ -18,12 +18,16 @@ using namespace frame_parts;
 namespace {
 
 // A refinement frame is worth its bytes while it gains at least this many
-// dB of the pixels still off for each byte it spends per such pixel. Past
-// the first refinement or two of a photograph, each frame gains less and
-// costs only a little less; on 640x480 crops of bench/images, the frames
-// fall below 2 after 6 refinements of photo.png (then at 41 dB from 33 dB,
-// the later ones 0.2 dB each for 35 KB) and 10 of screenshot.png (then at
-// 63 dB from 43 dB).
+// dB of its band's pixels off for each byte it spends per such pixel. After
+// the first refinement or two of a photograph each frame gains much less
+// and costs only a little less. Over 45 still frames of bench/images at
+// 1920x1080, photo.png (32.0 dB in 535 KB at first) ends, with a bar of
+// 1, 2, 3 or 4, at 41.9 dB in 4.6 MB, 41.1 dB in 3.8 MB, 39.7 dB in 2.6 MB,
+// 38.8 dB in 2.0 MB; screenshot.png (38.7 dB in 229 KB) at 57.0 dB in 1.9
+// MB, 56.5 dB in 1.8 MB, 55.0 dB in 1.5 MB, 53.6 dB in 1.2 MB. Below 2 the
+// photograph's frames gain less than 0.1 dB per 100 KB; above it a small
+// picture (a 160x100 photograph) stops after its first refinement, its
+// table weighing on every byte per pixel.
 constexpr double kRefineDbPerBytePerPixel = 2.0;
 // The most pixels off a refinement takes at once: a band of a 1920x1080
 // photograph, a quarter of it, costs about as much time as a frame that

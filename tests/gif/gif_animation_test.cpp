@@ -372,28 +372,36 @@ double Psnr(const std::vector<int>& errors)
     return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(errors.size()) / sum);
 }
 
-// A photograph on a still screen: thousands of colours, far too many to send
-// again exactly. Each still frame brings pixels closer with a table chosen
-// for what is still off, never a pixel further off, until the picture is
-// close; the page and the ink around it, few colours, stay exact throughout.
-TEST(AnimationWriter, AStillPhotographComesCloserFrameAfterFrame)
+// A photograph on a page: thousands of colours, a noisy gradient red on the
+// left beside blue on the right, and a line of ink above and below it.
+constexpr std::uint32_t kPage = Rgb(255, 255, 255), kInk = Rgb(20, 20, 30);
+Frame Photograph()
 {
     constexpr int w = 161, h = 97;
-    const std::uint32_t page = Rgb(255, 255, 255), ink = Rgb(20, 20, 30);
-    Frame still(w, h, page);
+    Frame still(w, h, kPage);
     std::uint32_t seed = 12345;
     for (int y = 8; y < 88; ++y)
         for (int x = 6; x < 150; ++x) {
             seed = seed * 1103515245u + 12345u;
             const int noise = static_cast<int>((seed >> 16) % 7) - 3;
-            // A noisy gradient: red on the left beside blue on the right.
             const int red = x < 78 ? 150 + x + noise : 20 + y / 2 + noise;
             const int green = 40 + y + noise / 2;
             const int blue = x < 78 ? 30 + y / 3 - noise : 120 + x / 2 + noise;
             still.Set(x, y, Rgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)));
         }
-    for (int x = 2; x < w - 2; x += 3) // a line of ink above and below
-        still.Set(x, 2, ink), still.Set(x + 1, 94, ink);
+    for (int x = 2; x < w - 2; x += 3)
+        still.Set(x, 2, kInk), still.Set(x + 1, 94, kInk);
+    return still;
+}
+
+// A photograph on a still screen, far too many colours to send again
+// exactly: each still frame brings pixels closer with a table chosen for
+// what is still off, never a pixel further off, until the picture is close;
+// the page and the ink, few colours, stay exact throughout.
+TEST(AnimationWriter, AStillPhotographComesCloserFrameAfterFrame)
+{
+    const std::uint32_t page = kPage, ink = kInk;
+    const Frame still = Photograph();
     const std::vector<Frame> frames(12, still);
     const auto times = EvenTimes(frames.size(), 66667);
     lv::MemoryStream out;
@@ -420,6 +428,49 @@ TEST(AnimationWriter, AStillPhotographComesCloserFrameAfterFrame)
         before = now;
     }
     EXPECT_GE(Psnr(before), 45.0);
+}
+
+// A change while a photograph is being brought closer goes first, exact
+// where its colours fit, and the refinement goes on after it from what the
+// viewer shows, without a pixel going further off.
+TEST(AnimationWriter, AChangeGoesBeforeTheRefinement)
+{
+    const Frame still = Photograph();
+    Frame changed = still;
+    changed.FillRect(40, 30, 50, 20, Rgb(200, 30, 30)); // over the photograph
+    changed.FillRect(60, 35, 10, 10, Rgb(20, 20, 90));
+    std::vector<Frame> frames{still, still, changed};
+    for (int i = 0; i < 8; ++i)
+        frames.push_back(changed);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 66667);
+
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_GE(gif.pictures.size(), 4u);
+    const std::vector<int> refined = SquaredErrors(gif.pictures[1], still);
+    EXPECT_GT(Psnr(refined), Psnr(SquaredErrors(gif.pictures[0], still))) << "the first still frame refines";
+    std::vector<int> before = SquaredErrors(gif.pictures[2], changed);
+    int blockOff = 0, risen = 0;
+    for (int y = 0; y < changed.height; ++y)
+        for (int x = 0; x < changed.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(changed.width) + x;
+            const bool inBlock = x >= 40 && x < 90 && y >= 30 && y < 50;
+            blockOff += inBlock && before[i] != 0 ? 1 : 0;
+            risen += !inBlock && before[i] > refined[i] ? 1 : 0;
+        }
+    EXPECT_EQ(blockOff, 0) << "the change is shown exactly at once";
+    EXPECT_EQ(risen, 0) << "the change leaves the rest as it was";
+    for (std::size_t k = 3; k < gif.pictures.size(); ++k) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        const std::vector<int> now = SquaredErrors(gif.pictures[k], changed);
+        int worse = 0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            worse += now[i] > before[i] ? 1 : 0;
+        EXPECT_EQ(worse, 0);
+        EXPECT_GT(Psnr(now), Psnr(before));
+        before = now;
+    }
 }
 
 // Delays follow the clock: each frame lasts until the next frame that shows
