@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lv::gif {
 
@@ -154,9 +155,10 @@ bool TGIFAnimationWriter::EncodeRefinement(const TFrameRows& frame)
     // The rectangle of the pixels sent, its rows moved up in place.
     const TRect rect{sentLeft, sentTop, sentRight - sentLeft + 1, sentBottom - sentTop + 1};
     for (int y = 0; y < rect.height; ++y)
-        std::copy_n(indices + static_cast<std::size_t>(y + rect.top - box.top) * static_cast<std::size_t>(box.width)
+        std::memmove(indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width),
+            indices + static_cast<std::size_t>(y + rect.top - box.top) * static_cast<std::size_t>(box.width)
                 + static_cast<std::size_t>(rect.left - box.left),
-            rect.width, indices + static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width));
+            static_cast<std::size_t>(rect.width));
 
     frameIsLocal_ = true;
     frameExact_ = false;
