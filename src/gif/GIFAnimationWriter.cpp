@@ -94,7 +94,11 @@ void TGIFAnimationWriter::AddPart(const TFrameRows& frame, std::int64_t timeUs)
         sends = EncodeCompactFrame(frame);
     } else {
         const TRect rect = ChangedRect(frame);
+        refining_ = false;
         sends = !(rect.Empty() && inexact_.Count() == 0) && EncodeFrame(frame, rect);
+        // A change goes first; a still screen brings its approximated pixels closer.
+        if (!sends && rect.Empty() && inexact_.Count() > 0)
+            sends = refining_ = EncodeRefinement(frame);
     }
     if (!sends) {
         ++framesUnchanged_;
@@ -425,20 +429,36 @@ void TGIFAnimationWriter::KeepFrame(const TFrameRows& frame)
     const std::uint8_t* index = frameIndices_;
     const int hole = nextTransparent_ ? nextTransparentIndex_ : -1;
     std::uint8_t* const states = rowState_.data();
+    if (marks && shown_.empty()) {
+        shown_.resize(previous_.size());
+        rowSettled_.resize(static_cast<std::size_t>(height_));
+    }
+    // New approximations are worth refining again.
+    if (!frameExact_ && !refining_) {
+        settled_ = false;
+        std::fill_n(rowSettled_.begin() + rect.top, rect.height, std::uint8_t{0});
+    }
     for (int y = rect.top; y < rect.top + rect.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
-        std::uint32_t* kept = previous_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::uint32_t* kept = previous_.data() + at;
         if (!marks) {
             for (int x = rect.left; x < rect.left + rect.width; ++x)
                 kept[x] = PixelAt(row, x);
             continue;
         }
+        std::uint32_t* viewer = shown_.data() + at;
         std::uint8_t* state = states;
         for (int x = rect.left; x < rect.left + rect.width; ++x, ++index) {
             const std::uint32_t c = PixelAt(row, x);
             kept[x] = c;
             // 2: transparent, the viewer still shows what it showed.
-            *state++ = *index == hole ? 2 : (shown[*index] != c ? 1 : 0);
+            if (*index == hole) {
+                *state++ = 2;
+                continue;
+            }
+            viewer[x] = shown[*index];
+            *state++ = shown[*index] != c ? 1 : 0;
         }
         inexact_.AssignRow(y, rect.left, rect.width, states);
     }

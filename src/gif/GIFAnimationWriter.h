@@ -11,7 +11,11 @@
 // local table of its own colours (FramePalette). A frame with more colours
 // than any table holds shows some of them approximated; those pixels are sent
 // again with their exact colours in the next frames that have room for them,
-// so a still screen becomes exact within a few frames.
+// so a still screen becomes exact within a few frames. A photograph's
+// thousands of colours find no such room: while the screen stays still, each
+// frame brings the pixels furthest off closer instead, with a table chosen
+// for what is still off (GIFAnimationRefine.cpp), until a frame would gain
+// too little for its bytes.
 //
 // The file on disk is a valid GIF at every moment: the trailer stands behind
 // the last complete frame, the next frame is written behind it and comes in
@@ -31,6 +35,7 @@
 #include "gif/ExactColorIndex.h"
 #include "gif/GIFTypes.h"
 #include "gif/InexactPixels.h"
+#include "gif/ResidualPalette.h"
 #include "platform/AnimationWriter.h"
 #include "platform/Stream.h"
 
@@ -105,6 +110,16 @@ private:
     // resent. Only within `rect`.
     template <class Visit>
     void ForEachSent(const TFrameRows& frame, const TRect& rect, Visit&& visit) const;
+    // A frame for a still screen whose approximated pixels are too many to
+    // send again exactly, over a band of rows (the next one each time): the
+    // pixels a table chosen for what is still off brings closer get its
+    // colour, every other pixel is transparent. False when no pixel of the
+    // band gets closer, or too little for the frame's bytes: the band is
+    // then left as it is until new pixels in it are approximated.
+    bool EncodeRefinement(const TFrameRows& frame);
+    // Whether a refinement bringing the squared error of `off` pixels from
+    // `before` down by `gain` pays for its `bytes`.
+    static bool WorthRefining(std::uint64_t before, std::uint64_t gain, std::size_t bytes, std::size_t off);
     // The index of every pixel of the rectangle, both ways: transparent where
     // nothing is sent, and the colour itself where the table has it exactly
     // (and the index is below `indexLimit`).
@@ -176,6 +191,15 @@ private:
     std::vector<std::uint32_t> previous_; // the last frame's pixels, red, green, blue in the low 24 bits
     bool havePrevious_ = false;
     TInexactPixels inexact_;
+    // What the viewer shows where `inexact_` marks a pixel (made on the
+    // first frame that approximates any).
+    std::vector<std::uint32_t> shown_;
+    std::unique_ptr<TResidualPalette> residual_; // made on the first refinement
+    int residualShift_ = 0; // the step the last refinement counted colours at
+    bool refining_ = false; // the frame encoded is a refinement
+    bool settled_ = false; // refinement no longer pays in any row
+    std::vector<std::uint8_t> rowSettled_; // per row: refinement no longer pays until new pixels are approximated
+    int refineRow_ = 0; // where the next band starts
     TColourCounts counts_;  // colours the frame sends
     TColourCounts resentCounts_;
     TExactColorIndex resent_; // colours of approximated pixels sent again in this frame

@@ -57,6 +57,23 @@ public:
             Grow(firstSet, lastSet, y);
     }
 
+    // The pixels marked among `count` of row `y` from `x`.
+    std::size_t CountIn(int y, int x, int count) const
+    {
+        std::size_t i = Index(x, y);
+        const std::size_t end = i + static_cast<std::size_t>(count);
+        std::size_t marked = 0;
+        while (i < end) {
+            const std::size_t word = i / 64;
+            const std::size_t stop = std::min(end, (word + 1) * 64);
+            const std::size_t bits = stop - i;
+            const std::uint64_t mask = (bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1) << (i % 64);
+            marked += static_cast<std::size_t>(std::popcount(bits_[word] & mask));
+            i = stop;
+        }
+        return marked;
+    }
+
     std::size_t Count() const { return count_; }
     // A rectangle holding every inexact pixel (meaningful while Count() > 0).
     int Left() const { return left_; }

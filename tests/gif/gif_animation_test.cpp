@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -313,8 +315,8 @@ TEST(AnimationWriter, DominantColoursStayExactAmongManyShades)
 // A still screen with more colours than a table holds: the first frame
 // shows some approximated, the frames after it send those pixels again with
 // their exact colours, a table's worth each, until the picture is exact. A
-// photograph's thousands of colours are left as they are: sending them
-// again would cost more than the picture.
+// photograph's thousands of colours would cost more than the picture sent
+// again that way: it is brought closer instead (next test).
 TEST(AnimationWriter, ApproximatedPixelsAreSentAgainUntilAStillScreenIsExact)
 {
     struct Case {
@@ -340,9 +342,134 @@ TEST(AnimationWriter, ApproximatedPixelsAreSentAgainUntilAStillScreenIsExact)
             EXPECT_EQ(WorstChannelError(gif.pictures.back(), still), 0);
             EXPECT_LE(gif.pictures.size(), 1 + static_cast<std::size_t>(c.colours) / 200);
         } else {
-            EXPECT_EQ(gif.pictures.size(), 1u);
+            EXPECT_GT(gif.pictures.size(), 1u);
+            EXPECT_LT(WorstChannelError(gif.pictures.back(), still), WorstChannelError(gif.pictures[0], still));
         }
         EXPECT_EQ(writer.FramesWritten() + writer.FramesUnchanged(), frames.size());
+    }
+}
+
+// The squared error of each pixel of a decoded picture, summed over the channels.
+std::vector<int> SquaredErrors(const lv::test::Rgb& picture, const Frame& source)
+{
+    std::vector<int> errors;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            const std::uint32_t c = source.At(x, y);
+            const std::uint8_t* p = picture.at(x, y);
+            const int r = p[0] - static_cast<int>((c >> 16) & 0xFF), g = p[1] - static_cast<int>((c >> 8) & 0xFF),
+                      b = p[2] - static_cast<int>(c & 0xFF);
+            errors.push_back(r * r + g * g + b * b);
+        }
+    return errors;
+}
+
+double Psnr(const std::vector<int>& errors)
+{
+    double sum = 0;
+    for (const int e : errors)
+        sum += e;
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(errors.size()) / sum);
+}
+
+// A photograph on a page: thousands of colours, a noisy gradient red on the
+// left beside blue on the right, and a line of ink above and below it.
+constexpr std::uint32_t kPage = Rgb(255, 255, 255), kInk = Rgb(20, 20, 30);
+Frame Photograph()
+{
+    constexpr int w = 161, h = 97;
+    Frame still(w, h, kPage);
+    std::uint32_t seed = 12345;
+    for (int y = 8; y < 88; ++y)
+        for (int x = 6; x < 150; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 16) % 7) - 3;
+            const int red = x < 78 ? 150 + x + noise : 20 + y / 2 + noise;
+            const int green = 40 + y + noise / 2;
+            const int blue = x < 78 ? 30 + y / 3 - noise : 120 + x / 2 + noise;
+            still.Set(x, y, Rgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)));
+        }
+    for (int x = 2; x < w - 2; x += 3)
+        still.Set(x, 2, kInk), still.Set(x + 1, 94, kInk);
+    return still;
+}
+
+// A photograph on a still screen, far too many colours to send again
+// exactly: each still frame brings pixels closer with a table chosen for
+// what is still off, never a pixel further off, until the picture is close;
+// the page and the ink, few colours, stay exact throughout.
+TEST(AnimationWriter, AStillPhotographComesCloserFrameAfterFrame)
+{
+    const std::uint32_t page = kPage, ink = kInk;
+    const Frame still = Photograph();
+    const std::vector<Frame> frames(12, still);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 66667);
+
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_GE(gif.pictures.size(), 3u) << "the still frames bring the photograph closer";
+    std::vector<int> before = SquaredErrors(gif.pictures[0], still);
+    EXPECT_LT(Psnr(before), 45.0) << "the first frame cannot be close";
+    for (std::size_t k = 0; k < gif.pictures.size(); ++k) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        const std::vector<int> now = SquaredErrors(gif.pictures[k], still);
+        int risen = 0, plainOff = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            risen += now[i] > before[i] ? 1 : 0;
+            const std::uint32_t c = still.pixels[i] & 0xFFFFFF;
+            plainOff += (c == page || c == ink) && now[i] != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(risen, 0) << "no pixel may go further off";
+        EXPECT_EQ(plainOff, 0) << "the page and the ink stay exact";
+        if (k > 0) {
+            EXPECT_GT(Psnr(now), Psnr(before)) << "each frame must bring the picture closer";
+        }
+        before = now;
+    }
+    EXPECT_GE(Psnr(before), 45.0);
+}
+
+// A change while a photograph is being brought closer goes first, exact
+// where its colours fit, and the refinement goes on after it from what the
+// viewer shows, without a pixel going further off.
+TEST(AnimationWriter, AChangeGoesBeforeTheRefinement)
+{
+    const Frame still = Photograph();
+    Frame changed = still;
+    changed.FillRect(40, 30, 50, 20, Rgb(200, 30, 30)); // over the photograph
+    changed.FillRect(60, 35, 10, 10, Rgb(20, 20, 90));
+    std::vector<Frame> frames{still, still, changed};
+    for (int i = 0; i < 8; ++i)
+        frames.push_back(changed);
+    const auto times = EvenTimes(frames.size(), 66667);
+    lv::MemoryStream out;
+    Record(out, frames, times, times.back() + 66667);
+
+    const auto gif = lv::test::DecodeAnimationWithGiflib(out.data());
+    ASSERT_GE(gif.pictures.size(), 4u);
+    const std::vector<int> refined = SquaredErrors(gif.pictures[1], still);
+    EXPECT_GT(Psnr(refined), Psnr(SquaredErrors(gif.pictures[0], still))) << "the first still frame refines";
+    std::vector<int> before = SquaredErrors(gif.pictures[2], changed);
+    int blockOff = 0, risen = 0;
+    for (int y = 0; y < changed.height; ++y)
+        for (int x = 0; x < changed.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(changed.width) + x;
+            const bool inBlock = x >= 40 && x < 90 && y >= 30 && y < 50;
+            blockOff += inBlock && before[i] != 0 ? 1 : 0;
+            risen += !inBlock && before[i] > refined[i] ? 1 : 0;
+        }
+    EXPECT_EQ(blockOff, 0) << "the change is shown exactly at once";
+    EXPECT_EQ(risen, 0) << "the change leaves the rest as it was";
+    for (std::size_t k = 3; k < gif.pictures.size(); ++k) {
+        SCOPED_TRACE("picture " + std::to_string(k));
+        const std::vector<int> now = SquaredErrors(gif.pictures[k], changed);
+        int worse = 0;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            worse += now[i] > before[i] ? 1 : 0;
+        EXPECT_EQ(worse, 0);
+        EXPECT_GT(Psnr(now), Psnr(before));
+        before = now;
     }
 }
 
