@@ -74,8 +74,9 @@ constexpr std::string_view kCaptureHelp =
 constexpr std::string_view kRecordHelp =
     "\n"
     "record grabs an area of the screen at a steady rate and writes it as an\n"
-    "animated GIF that loops for ever, encoding while it records. Ctrl+C stops the\n"
-    "recording early and finishes the file. Prints the file's path.\n"
+    "animated GIF that loops for ever (an animated WebP when FILE ends in .webp),\n"
+    "encoding while it records. Ctrl+C stops the recording early and finishes the\n"
+    "file. Prints the file's path.\n"
     "\n"
     "record options:\n"
     "  --rect X,Y,W,H        the area in screen pixels (W and H at least 1)\n"
@@ -88,8 +89,8 @@ constexpr std::string_view kRecordHelp =
     "  --quality exact|compact  exact keeps every pixel as grabbed; compact lets\n"
     "                        pixels differ by up to 16 levels in a channel (sharp\n"
     "                        edges, such as those of text, stay exact) for a\n"
-    "                        smaller file; default exact\n"
-    "  -o FILE, --output FILE  the GIF file to write (replaced when it exists)\n";
+    "                        smaller file (a WebP: lossless or lossy); default exact\n"
+    "  -o FILE, --output FILE  the GIF or WebP file to write (replaced when it exists)\n";
 
 constexpr std::string_view kExitStatusHelp =
     "\n"

@@ -662,9 +662,14 @@ scenario_record_under_dialog() {
   done
 }
 
-# red_pixels PNG: how many pixels have the red of the recording window's frame.
+# red_pixels PNG EXPECTED: how many pixels have the red of the recording
+# window's frame where the pattern has no red near it. The pattern's own red
+# ramp is left out: a frame that brings a photograph's colours closer frame
+# after frame may well land some of its pixels on that very red.
 red_pixels() {
-  convert "$1" -fuzz 3% -fill black +opaque '#C01010' -fill white -opaque '#C01010' \
+  convert "$1" -fuzz 3% -fill black +opaque '#C01010' -fill white -opaque '#C01010' "$work/red-frame.png"
+  convert "$2" -fuzz 20% -fill white +opaque '#C01010' -fill black -opaque '#C01010' "$work/red-free.png"
+  convert "$work/red-frame.png" "$work/red-free.png" -compose multiply -composite \
     -format '%[fx:round(mean*w*h)]' info:
 }
 
@@ -705,11 +710,10 @@ scenario_record_moved() {
   [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "the window stayed at $X,$Y ${W}x$H"
   wait_file "$work/capturas"
   frames_of "$file"
-  local allowed i red
-  allowed=$(( $(red_pixels "$work/expected.png") + 50 ))
+  local i red
   for (( i = 0; i < frames; i++ )); do
-    red=$(red_pixels "$work/frame-$i.png")
-    [ "$red" -le "$allowed" ] || fail "frame $i of $frames shows our window ($red red pixels, the pattern has $(( allowed - 50 )))"
+    red=$(red_pixels "$work/frame-$i.png" "$work/expected.png")
+    [ "$red" -le 50 ] || fail "frame $i of $frames shows our window ($red red pixels where the pattern has none)"
     below "$(rmse "$work/frame-$i.png" "$work/expected.png")" 0.1 || fail "frame $i of $frames is not the pattern beneath the hole"
   done
   log "moved by $how: $frames frames, none with our window"
