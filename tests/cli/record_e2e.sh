@@ -74,15 +74,22 @@ delay=$(total_delay "$work/scene.gif")
 [ "$delay" -ge 294 ] && [ "$delay" -le 306 ] || fail "scene: the delays add up to $delay cs, not 3 s"
 grep -q NETSCAPE2.0 "$work/scene.gif" || fail "scene: no loop extension"
 
-# --- the compact mode: the screen as it stands, each pixel within the
-# tolerance (16 a channel: at most 28 apart, 11% of the colour cube) ---
-"$cli" record --rect $AREA --duration 0.5 --fps 10 --no-pointer --quality compact -o "$work/compact.gif" >/dev/null \
-    || fail "compact: exit $?"
-convert "$work/compact.gif" -coalesce "$work/compact-%03d.png" || fail "compact: ImageMagick cannot read the file"
-for f in "$work"/compact-*.png; do
-    off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
-    [ "$off" = 0 ] || fail "compact: $(basename "$f") has $off pixels off the screen by more than the tolerance"
-done
+# Half a second of the last step in the compact mode into FILE: every frame
+# is the screen as it stands, each pixel within 11% of the colour cube.
+check_compact() { # file, what
+    "$cli" record --rect $AREA --duration 0.5 --fps 10 --no-pointer --quality compact -o "$1" >/dev/null \
+        || fail "$2: exit $?"
+    rm -f "$work"/near-*.png
+    convert "$1" -coalesce "$work/near-%03d.png" || fail "$2: ImageMagick cannot read the file"
+    local f off
+    for f in "$work"/near-*.png; do
+        off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
+        [ "$off" = 0 ] || fail "$2: $(basename "$f") has $off pixels off the screen by more than 11%"
+    done
+}
+
+# --- the compact mode: within its tolerance (16 a channel: at most 28 apart) ---
+check_compact "$work/compact.gif" compact
 
 # --- WebP, chosen by the file's extension: the same scene, lossless; the
 # frames' durations (libwebp's webpmux reads them) add up to the time
@@ -97,15 +104,8 @@ check_steps "$work/scene.webp" webp
 [ $frames -ge 3 ] && [ $frames -le 30 ] || fail "webp: $frames frames"
 ms=$(webpmux -info "$work/scene.webp" | awk '$1 ~ /^[0-9]+:$/ {s += $7} END {print s + 0}')
 [ "$ms" -ge 2940 ] && [ "$ms" -le 3060 ] || fail "webp: the durations add up to $ms ms, not 3 s"
-# Lossy: each pixel near the screen's (VP8 at its quality stays within 11%
-# of the colour cube on this scene).
-"$cli" record --rect $AREA --duration 0.5 --fps 10 --no-pointer --quality compact -o "$work/lossy.webp" >/dev/null \
-    || fail "lossy webp: exit $?"
-convert "$work/lossy.webp" -coalesce "$work/lossy-%03d.png" || fail "lossy webp: ImageMagick cannot read the file"
-for f in "$work"/lossy-*.png; do
-    off=$(compare -fuzz 11% -metric AE "$f" "$work/step4.png" null: 2>&1 | sed 's/ .*//')
-    [ "$off" = 0 ] || fail "lossy webp: $(basename "$f") has $off pixels far off the screen"
-done
+# Lossy: VP8 at its quality stays as near on this scene.
+check_compact "$work/lossy.webp" "lossy webp"
 
 # --- Ctrl+C stops early and the file is whole ---
 "$cli" record --rect $AREA --duration 60 --fps 10 --no-pointer -o "$work/stopped.gif" > "$work/stopped.out" & rec=$!
