@@ -4,6 +4,7 @@
 #include "gif/GIFAnimationWriter.h"
 
 #include "gif/ColorLookup.h"
+#include "gif/ColorQuantizer.h"
 #include "gif/GIFColorMap.h"
 #include "gif/GIFFrameParts.h"
 #include "gif/LossyLZW.h"
@@ -101,30 +102,42 @@ bool TGIFAnimationWriter::CompactGlobalPalette(
     return true;
 }
 
-void TGIFAnimationWriter::CompactOverflowPalette(const std::vector<std::uint32_t>& colours)
+void TGIFAnimationWriter::CompactOverflowPalette(const TFrameRows& frame, const TRect& rect,
+    const std::vector<std::uint32_t>& colours)
 {
-    // Each colour joins the first colour of the table within half the
-    // tolerance (the other half is left for noise in the next frames, which
-    // would otherwise send the pixel again), most pixels first; what finds
-    // none once the table is full takes the nearest entry (and its pixels
-    // the allowance of how far off they are).
-    std::vector<std::uint32_t> table;
-    mergedIndex_.clear();
-    for (const std::uint32_t c : colours) {
-        std::size_t i = 0;
-        while (i < table.size() && ChannelDistance(c, table[i]) > kCompactTolerance / 2)
-            ++i;
-        if (i == table.size()) {
-            if (table.size() == static_cast<std::size_t>(kTableColours))
-                continue;
-            table.push_back(c);
-        }
-        mergedIndex_.emplace_back(c, static_cast<std::uint8_t>(i));
-    }
-    std::sort(mergedIndex_.begin(), mergedIndex_.end());
+    // As the exact mode's table for too many colours: the colours of many
+    // pixels exactly (the grounds and the ink of text), octree colours for
+    // the rest of the pixels sent (a photograph's), each pixel then taking
+    // its nearest entry. Merging colours within the tolerance, most pixels
+    // first, filled the table with the first shades of a photograph and
+    // left the rest of it far off.
+    std::uint64_t sent = 0;
+    for (const std::uint32_t c : colours)
+        sent += counts_.CountOf(c);
+    const std::uint64_t fairShare = std::max<std::uint64_t>(2, sent / static_cast<std::uint64_t>(kTableColours));
+    const std::size_t mostExact = std::min(colours.size(), static_cast<std::size_t>(kTableColours) / 2);
     local_.clear();
-    for (const std::uint32_t c : table)
-        local_.push_back(TExactColorIndex::Unpack(c));
+    std::size_t exactCount = 0;
+    while (exactCount < mostExact && counts_.CountOf(colours[exactCount]) > fairShare)
+        local_.push_back(TExactColorIndex::Unpack(colours[exactCount++]));
+    const TExactColorIndex exact(local_);
+    TColorQuantizer quantizer(kTableColours - static_cast<int>(exactCount), 8);
+    std::size_t k = 0;
+    for (int y = rect.top; y < rect.top + rect.height; ++y) {
+        const std::uint8_t* row = frame.pixels + static_cast<std::size_t>(y) * frame.stride;
+        for (int x = rect.left; x < rect.left + rect.width; ++x, ++k) {
+            if ((slack_[k] & TLossyPixels::kMayKeep) != 0)
+                continue;
+            const std::uint32_t c = PixelAt(row, x);
+            if (exact.Find(c) < 0)
+                quantizer.AddColor(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                    static_cast<std::uint8_t>(c));
+        }
+    }
+    for (const lv::RGBQuad& q : quantizer.ExtractColors())
+        local_.push_back({q.red, q.green, q.blue});
+    // Every colour finds its entry by the nearest lookup.
+    mergedIndex_.clear();
 }
 
 bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
@@ -217,7 +230,7 @@ bool TGIFAnimationWriter::EncodeCompactFrame(const TFrameRows& frame)
             }
             std::sort(mergedIndex_.begin(), mergedIndex_.end());
         } else {
-            CompactOverflowPalette(colours);
+            CompactOverflowPalette(frame, rect, colours);
         }
         transparent = static_cast<int>(local_.size());
         tableBits = BitsForColorCount(transparent + 1);

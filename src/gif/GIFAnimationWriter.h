@@ -155,9 +155,9 @@ private:
     // an entry or fit in the free ones; false when the frame needs a table
     // of its own.
     bool CompactGlobalPalette(const std::vector<std::uint32_t>& colours, int& transparent, int& tableBits);
-    // Colours to indices for a frame with more colours than a table holds:
-    // merged within the tolerance, most pixels first.
-    void CompactOverflowPalette(const std::vector<std::uint32_t>& colours);
+    // The table of a frame with more colours than a table holds, each pixel
+    // to take its nearest entry.
+    void CompactOverflowPalette(const TFrameRows& frame, const TRect& rect, const std::vector<std::uint32_t>& colours);
     // What the pixel may be off by beside its tolerance.
     int Allowance(int x, int y) const;
     void KeepCompactFrame(const TFrameRows& frame);

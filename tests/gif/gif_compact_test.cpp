@@ -265,3 +265,4 @@ TEST(CompactAnimation, ChangesFarApartGoInTwoPartsWhenGrabsLeaveTimeForBoth)
         EXPECT_TRUE(shows(gif.pictures[1], upperOnly));
     }
 }
+
