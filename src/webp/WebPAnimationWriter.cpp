@@ -131,8 +131,8 @@ void TWebPAnimationWriter::FillTransparent(const TRect& rect)
     }
 }
 
-void TWebPAnimationWriter::TryCompression(
-    TWebPCompression compression, TWebPFrameEncoder::TEffort effort, const TRect& rect)
+void TWebPAnimationWriter::TryCompressions(
+    std::span<const TWebPCompression> compressions, TWebPFrameEncoder::TEffort effort, const TRect& rect)
 {
     const auto keepIfSmaller = [this](std::span<const std::uint8_t> chunks, bool blends) {
         if (best_.empty() || chunks.size() < best_.size()) {
@@ -140,17 +140,23 @@ void TWebPAnimationWriter::TryCompression(
             bestBlends_ = blends;
         }
     };
-    const std::span<const std::uint8_t> chunks =
-        encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width);
-    const bool transparent = encoder_.Transparent();
-    keepIfSmaller(chunks, transparent);
+    // libwebp may change the colour of a transparent pixel, never its alpha
+    // nor an opaque pixel: the frame's transparency holds for each try.
+    bool transparent = false;
+    for (const TWebPCompression compression : compressions) {
+        const std::span<const std::uint8_t> chunks =
+            encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width);
+        transparent = encoder_.Transparent();
+        keepIfSmaller(chunks, transparent);
+    }
     if (!transparent)
         return;
     // The unchanged pixels given again instead: their alpha costs more than
     // their colour where they are few, or scattered among the changed ones,
     // as over a window dragged across.
     FillTransparent(rect);
-    keepIfSmaller(encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width), false);
+    for (const TWebPCompression compression : compressions)
+        keepIfSmaller(encoder_.Encode(compression, effort, argb_.data(), rect.width, rect.height, rect.width), false);
 }
 
 void TWebPAnimationWriter::WriteAt(std::int64_t at, const void* data, std::size_t count)
@@ -257,14 +263,14 @@ void TWebPAnimationWriter::AddFrame(const TFrameRows& frame, std::int64_t timeUs
         const auto effort = static_cast<std::int64_t>(pixels) > kLargeFrame && !text ? TWebPFrameEncoder::TEffort::Quick
                                                                                     : TWebPFrameEncoder::TEffort::Full;
         const bool lossless = compression_ == TWebPCompression::Lossless || text;
-        if (lossless || perMille < kPhotoLike) {
-            TryCompression(lossless ? TWebPCompression::Lossless : TWebPCompression::Lossy, effort, rect);
-        } else {
-            untried_.assign(argb_.begin(), argb_.begin() + static_cast<std::ptrdiff_t>(pixels));
-            TryCompression(TWebPCompression::Lossless, effort, rect);
-            std::copy(untried_.begin(), untried_.end(), argb_.begin());
-            TryCompression(TWebPCompression::Lossy, effort, rect);
-        }
+        static constexpr TWebPCompression kLossless[] = {TWebPCompression::Lossless};
+        static constexpr TWebPCompression kLossy[] = {TWebPCompression::Lossy};
+        static constexpr TWebPCompression kEither[] = {TWebPCompression::Lossy, TWebPCompression::Lossless};
+        using Compressions = std::span<const TWebPCompression>;
+        const Compressions tries = lossless  ? Compressions(kLossless)
+            : perMille < kPhotoLike          ? Compressions(kLossy)
+                                             : Compressions(kEither);
+        TryCompressions(tries, effort, rect);
         if (!headerWritten_)
             WriteHeader();
         WriteFrame(rect, best_, bestBlends_, timeUs);

@@ -78,9 +78,10 @@ private:
     void TakeRect(const TFrameRows& frame, const TRect& rect);
     // The transparent pixels of `argb_` opaque again, as the frame before shows them.
     void FillTransparent(const TRect& rect);
-    // Encodes `argb_` as it is and, where it has transparent pixels, opaque;
-    // keeps the smaller in `best_` when it beats what `best_` holds.
-    void TryCompression(TWebPCompression compression, TWebPFrameEncoder::TEffort effort, const TRect& rect);
+    // Encodes `argb_` in each of `compressions` as it is and, where it has
+    // transparent pixels, opaque; keeps the smallest in `best_`.
+    void TryCompressions(
+        std::span<const TWebPCompression> compressions, TWebPFrameEncoder::TEffort effort, const TRect& rect);
     void WriteFrame(const TRect& rect, std::span<const std::uint8_t> chunks, bool blend, std::int64_t timeUs);
     void WriteHeader();
     std::int64_t DurationUntil(std::int64_t untilUs) const;
@@ -102,7 +103,6 @@ private:
     bool havePrevious_ = false;
     std::vector<std::uint32_t> argb_; // the rectangle handed to libwebp
     std::size_t sameAsLeft_ = 0; // pixels of the rectangle the colour of their left neighbour
-    std::vector<std::uint32_t> untried_; // `argb_` kept for a second compression
     std::vector<std::uint8_t> best_;      // the smallest chunks so far
     bool bestBlends_ = false;
 

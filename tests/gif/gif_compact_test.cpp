@@ -265,4 +265,3 @@ TEST(CompactAnimation, ChangesFarApartGoInTwoPartsWhenGrabsLeaveTimeForBoth)
         EXPECT_TRUE(shows(gif.pictures[1], upperOnly));
     }
 }
-
