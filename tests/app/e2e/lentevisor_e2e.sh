@@ -544,7 +544,7 @@ record_setup() {
   convert "$work/expected.png" -negate "$work/negative.png"
   install_copy a
   write_ini a top=120 left=150 width=357 height=313 FirstRun=0 "CheckNoMostrarMsgGuardada=${2:-1}" \
-    "carpetaCapturas=$1" GrabacionCuadros=10 GrabacionPuntero=0
+    "carpetaCapturas=$1" GrabacionCuadros=10 GrabacionPuntero=0 ${3:+"$3"}
   start a; wait_main_window "$pid"
   geometry "$win"
   [ "$X,$Y,$W,$H" = "150,120,357,313" ] || fail "window at $X,$Y ${W}x$H"
@@ -613,6 +613,28 @@ scenario_record_menu() {
 
 # Ctrl+Shift+F12 starts and stops; the post-capture dialog follows; closing
 # the program while recording finishes the file.
+# WebP chosen in the options (the settings file's FormatoGrabacion): the
+# recording is an animated WebP, lossless, whose frames are the pattern
+# beneath the hole to the pixel, and libwebp's checker finds nothing wrong.
+scenario_record_webp() {
+  record_setup "$work/capturas/" 1 FormatoGrabacion=WEBP
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_recording || fail "Ctrl+Shift+F12 did not start: $(xdotool getwindowname "$win")"
+  sleep 1.5
+  xdotool key ctrl+shift+F12
+  wait_for 5 caption_is_plain || fail "Ctrl+Shift+F12 did not stop: $(xdotool getwindowname "$win")"
+  wait_file "$work/capturas"
+  case "$file" in *.webp) ;; *) fail "not a WebP: $file" ;; esac
+  webpinfo -quiet "$file" || fail "webpinfo finds $file wrong"
+  rm -f "$work"/frame-*.png
+  convert "$file" -coalesce "$work/frame-%d.png" || fail "$file does not decode"
+  [ "$(identify -format '%wx%h\n' "$work/frame-0.png")" = "349x250" ] || fail "frames are not the hole's size"
+  local f
+  for f in "$work"/frame-*.png; do
+    same_pixels "$f" "$work/expected.png" || fail "$(basename "$f") is not the pattern beneath the hole"
+  done
+}
+
 scenario_record_hotkey() {
   record_setup "$work/capturas/" 0
   xdotool key ctrl+shift+F12
