@@ -121,18 +121,19 @@ TFrmOpciones::TFrmOpciones(QWidget* parent)
     SpinCuadros->setGeometry(8, 229, 50, 21);
     CheckPuntero = new QCheckBox(QStringLiteral("Mostrar puntero"), Panel1);
     CheckPuntero->setObjectName(QStringLiteral("CheckPuntero"));
-    CheckPuntero->setGeometry(80, 229, 150, 21);
+    CheckPuntero->setGeometry(80, 229, 125, 21);
     ComboGrabacion = new QComboBox(Panel1);
     ComboGrabacion->setObjectName(QStringLiteral("ComboGrabacion"));
     for (const RecordingFormatNames& names : kRecordingFormats)
         ComboGrabacion->addItem(LabelFor(names.format));
-    ComboGrabacion->setGeometry(8, 253, 64, 21);
+    // Beside the pointer's box: the compact box below needs the whole row.
+    ComboGrabacion->setGeometry(209, 229, 64, 21);
     ComboGrabacion->setAccessibleName(QStringLiteral("Formato de las grabaciones"));
     ComboGrabacion->setToolTip(QStringLiteral("GIF se abre en todas partes; WebP ocupa menos y lo abren los "
                                               "navegadores."));
     CheckCompacto = new QCheckBox(QStringLiteral("Compacto (archivos más pequeños)"), Panel1);
     CheckCompacto->setObjectName(QStringLiteral("CheckCompacto"));
-    CheckCompacto->setGeometry(80, 253, 193, 21);
+    CheckCompacto->setGeometry(8, 253, 265, 21);
     CheckCompacto->setToolTip(QStringLiteral("GIF: los colores pueden variar un poco; los bordes del texto se "
                                              "mantienen exactos. WebP: con pérdida, como una foto."));
     ReadRecordingOptions();

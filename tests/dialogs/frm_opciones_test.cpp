@@ -111,9 +111,9 @@ TEST_F(OptionsDialog, ControlsTextsPlacesAndDefaults)
         {"SpeedButton2", {198, 176, 35, 21}, "..."},
         {"Label7", {8, 211, 0, 0}, "Cuadros por segundo (GIF animado):"},
         {"SpinCuadros", {8, 229, 50, 21}, ""},
-        {"CheckPuntero", {80, 229, 150, 21}, "Mostrar puntero"},
-        {"ComboGrabacion", {8, 253, 64, 21}, "GIF"},
-        {"CheckCompacto", {80, 253, 193, 21}, "Compacto (archivos más pequeños)"},
+        {"CheckPuntero", {80, 229, 125, 21}, "Mostrar puntero"},
+        {"ComboGrabacion", {209, 229, 64, 21}, "GIF"},
+        {"CheckCompacto", {8, 253, 265, 21}, "Compacto (archivos más pequeños)"},
         {"Label8", {8, 287, 0, 0}, "Hot-key para capturar:"},
         {"HotKeyCapturar", {140, 284, 133, 21}, ""},
         {"Label9", {8, 314, 0, 0}, "Hot-key para grabar GIF:"},
@@ -430,6 +430,25 @@ TEST_F(OptionsDialog, RecordingOptionsFromTheSettingsFile)
         EXPECT_EQ(d.CheckCompacto->isChecked(), c.pointer && QString::fromUtf8(c.pointer).trimmed() == u"1");
         EXPECT_EQ(d.ComboGrabacion->currentText(), c.expectedFormat);
     }
+}
+
+// The recording's controls share two rows: each shows its text whole, inside
+// the panel, and none lies over another (a box's click area under the list
+// beside it would take the list's clicks).
+TEST_F(OptionsDialog, RecordingControlsShowWholeAndApart)
+{
+    TFrmOpciones& d = make();
+    d.show();
+    const std::vector<QWidget*> controls{d.SpinCuadros, d.CheckPuntero, d.ComboGrabacion, d.CheckCompacto};
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        QWidget* c = controls[i];
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_LE(c->sizeHint().width(), c->width()) << "font " << c->font().toString().toStdString();
+        EXPECT_TRUE(d.Panel1->rect().contains(c->geometry()));
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(c->geometry().intersects(controls[j]->geometry())) << controls[j]->objectName().toStdString();
+    }
+    d.hide();
 }
 
 // Changed in the dialog, they are in the file once it closes, and the next
