@@ -94,6 +94,13 @@ wait_for 15 not recording || fail "the second Ctrl+Shift+F12 did not end the rec
 [ -z "$(ls "$work/capturas")" ] || fail "a recording stopped before its first frame left a file: $(ls "$work/capturas")"
 [ -z "$(main_window '^Error$')" ] || fail "a recording stopped before its first frame was told as an error"
 log "stopped while GNOME asked which monitor to share"
+# A user asks again once the question has left the screen: asked while
+# GNOME's portal still takes the first one down, it refuses the new screen
+# cast now and then (an "Error" box says so), which is not this test's point.
+asked_until=$SECONDS
+run /usr/bin/python3 "$here/portal-share.py" "$work/none" gone > "$work/gone.log" 2>&1 \
+  || fail "GNOME's question stayed on the screen after the recording stopped"
+log "GNOME's question left the screen $((SECONDS - asked_until)) s after the stop"
 
 # The second: the monitor chosen as a user would, then stopped into a file.
 key ctrl+shift+F12

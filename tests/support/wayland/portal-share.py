@@ -2,7 +2,9 @@
 """Answers GNOME's screen-share chooser as a user would: clicks the first
 monitor in it, then "Share" (or only "Cancel"), once a second, until the
 file STOP exists.
-usage: portal-share.py STOP [share|cancel]
+usage: portal-share.py STOP [share|cancel|gone]
+With "gone" it only waits, up to STOP's existence or 60 s, until no chooser
+is on the screen, and exits 0 then, 1 if one stays.
 The chooser is found in the portal's screenshots by its greyed-out "Share"
 button (GNOME Shell's overview is left first); the pointer moves only once it
 is shown. The pointer is moved
@@ -61,10 +63,19 @@ def chooser():
     os.remove(shot)
     m = re.match(r'(\d+)x(\d+)\+(\d+)\+(\d+)$', box.strip())
     if not m or not (40 < int(m[1]) < 200 and 20 < int(m[2]) < 80):
+        print('no chooser in the screenshot (the greyed-out button\'s box: %r)' % box.strip(), file=sys.stderr, flush=True)
         return None
     w, h, x, y = (int(v) for v in m.groups())
     return x - 1 + w // 2, y - 1 + h // 2
 
+
+if answer == 'gone':
+    deadline = time.monotonic() + 60
+    while not os.path.exists(stop) and time.monotonic() < deadline:
+        if chooser() is None:
+            sys.exit(0)
+        time.sleep(0.5)
+    sys.exit(1)
 
 deadline = time.monotonic() + 120
 while not os.path.exists(stop) and time.monotonic() < deadline:
@@ -78,6 +89,7 @@ while not os.path.exists(stop) and time.monotonic() < deadline:
         time.sleep(0.5)
         continue
     sx, sy = share
+    print('the chooser\'s Share button at %d,%d: answering %s' % (sx, sy, answer), file=sys.stderr, flush=True)
     if answer == 'cancel':
         click(sx - 422, sy)
     else:
